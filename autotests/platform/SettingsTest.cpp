@@ -1,0 +1,25 @@
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+TEST(Settings, DefaultsUntilWrittenThenReadBack)
+{
+    EXPECT_EQ(platform::setting("Test/Missing", 42).toInt(), 42);
+    platform::setSetting("Test/Value", "abc");
+    EXPECT_EQ(platform::setting("Test/Value", "x").toString(), "abc");
+    EXPECT_TRUE(platform::settingsFile().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+}
+
+TEST(Settings, ProgramFolderDefaultsUnderDataHomeAndFollowsTheSetting)
+{
+    const QString folder = platform::programFolder();
+    EXPECT_TRUE(folder.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    const QString other = qEnvironmentVariable("XDG_DATA_HOME") + "/elsewhere/";
+    platform::setSetting("ProgramFolder", other);
+    EXPECT_EQ(platform::programFolder(), qEnvironmentVariable("XDG_DATA_HOME") + "/elsewhere");
+    EXPECT_EQ(platform::programFile("a.ini"), platform::programFolder() + "/a.ini");
+    platform::setSetting("ProgramFolder", QString());
+}

@@ -1,0 +1,29 @@
+// The main of every test executable: a Qt application without a display, and a private
+// configuration and data folder for each test process.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    setenv("QT_LOGGING_RULES", "qt.qpa.*=false", 0);
+
+    // Tests never see the user's own settings or program folder.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    const QByteArray config = (home.path() + "/config").toLocal8Bit();
+    const QByteArray data = (home.path() + "/data").toLocal8Bit();
+    setenv("XDG_CONFIG_HOME", config.constData(), 1);
+    setenv("XDG_DATA_HOME", data.constData(), 1);
+    setenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit().constData(), 1);
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,97 @@
+#include "common/CallerToken.h"
+
+#include "common/Scrambler.h"
+#include "common/SharedConstants.h"
+#include "platform/Clock.h"
+
+namespace common::token {
+
+QString formatTime(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+std::optional<QDateTime> parseTime(const QString& text)
+{
+    const QString s = text.trimmed();
+    const QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
+
+bool timeAcceptable(const QDateTime& tokenTime)
+{
+    // Minute boundaries between now and the token time, seconds ignored.
+    const QDateTime now = platform::clock().now();
+    auto minuteOf = [](const QDateTime& t) {
+        const QDateTime m(t.date(), QTime(t.time().hour(), t.time().minute()));
+        return m.toSecsSinceEpoch() / 60;
+    };
+    return minuteOf(tokenTime) - minuteOf(now) <= 1;
+}
+
+QString build(const QString& head, const QString& blankReplacement)
+{
+    const QDateTime now = platform::clock().now();
+    const QString plain = head + now.toString(QStringLiteral("yyyy-MM-dd")) + blankReplacement +
+                          now.toString(QStringLiteral("hh:mm:ss"));
+    return CyptSimple(plain);
+}
+
+QString buildDownloadToken(const QString& caption, const QString& targetPath)
+{
+    return build(QStringLiteral("DL.DLL") + caption + shared::downloadCallerConstant(), targetPath);
+}
+
+bool checkDownloadToken(const QString& token, const QString& caption, const QString& targetPath)
+{
+    if (token.isEmpty())
+        return false;
+    QString plain = DeCyptSimple(token);
+    const QString prefix = QStringLiteral("DL.DLL") + caption + shared::downloadCallerConstant();
+    if (!plain.startsWith(prefix) || targetPath.isEmpty() || !plain.contains(targetPath))
+        return false;
+    plain.remove(prefix);
+    plain.replace(targetPath, QStringLiteral(" "));
+    const auto t = parseTime(plain);
+    return t && timeAcceptable(*t);
+}
+
+QString buildClientToken()
+{
+    return build(QStringLiteral("QEMM.DLL") + shared::clientCallerConstant(), shared::clientTimeMarker());
+}
+
+bool checkClientToken(const QString& token)
+{
+    if (token.isEmpty())
+        return false;
+    QString plain = DeCyptSimple(token);
+    const QString prefix = QStringLiteral("QEMM.DLL") + shared::clientCallerConstant();
+    if (!plain.startsWith(prefix))
+        return false;
+    plain.remove(prefix);
+    plain.replace(shared::clientTimeMarker(), QStringLiteral(" "));
+    const auto t = parseTime(plain);
+    return t && timeAcceptable(*t);
+}
+
+QString buildTestToken(const QString& testName, const QString& loginName)
+{
+    return build(QStringLiteral("QEM.DLL") + testName + shared::testCallerConstant(), loginName);
+}
+
+bool checkTestToken(const QString& token, const QString& testName, const QString& loginName)
+{
+    if (token.isEmpty())
+        return false;
+    QString plain = DeCyptSimple(token);
+    const QString prefix = QStringLiteral("QEM.DLL") + testName + shared::testCallerConstant();
+    if (!plain.startsWith(prefix) || loginName.isEmpty() || !plain.contains(loginName))
+        return false;
+    // The login name goes back to a blank first, then the start is removed.
+    plain.replace(loginName, QStringLiteral(" "));
+    plain.remove(prefix);
+    const auto t = parseTime(plain);
+    return t && timeAcceptable(*t);
+}
+
+} // namespace common::token

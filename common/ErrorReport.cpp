@@ -1,0 +1,31 @@
+#include "common/ErrorReport.h"
+
+namespace common {
+
+namespace {
+Reporter g_reporter;
+QList<ErrorRecord> g_recorded;
+} // namespace
+
+void raise(int number, const QString& description) { throw Error{number, description}; }
+
+void installReporter(Reporter reporter) { g_reporter = std::move(reporter); }
+
+void errReport(const QString& procedure, int number, const QString& description, const QString& details)
+{
+    const ErrorRecord record{procedure, number, description, details};
+    if (g_reporter) {
+        try {
+            g_reporter(record);
+        } catch (...) {
+            // A failing report is not reported again.
+        }
+        return;
+    }
+    g_recorded.append(record);
+}
+
+const QList<ErrorRecord>& recordedReports() { return g_recorded; }
+void clearRecordedReports() { g_recorded.clear(); }
+
+} // namespace common

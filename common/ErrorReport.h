@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace common {
+
+// Error numbers the programs branch on.
+namespace err {
+constexpr int InvalidCall = 5;
+constexpr int Overflow = 6;
+constexpr int SubscriptOutOfRange = 9;
+constexpr int DivisionByZero = 11;
+constexpr int TypeMismatch = 13;
+constexpr int FileNotFound = 53;
+constexpr int PathNotFound = 76;
+constexpr int ObjectRequired = 424;
+constexpr int CannotCreateObject = 429;
+constexpr int Custom = 999;
+constexpr int TransferTimeout = 35761;
+} // namespace err
+
+// The failure a procedure raises inside itself; it never leaves the library. The procedure's
+// handler turns it into an error report and a neutral result.
+struct Error {
+    int number = err::Custom;
+    QString description;
+};
+
+[[noreturn]] void raise(int number, const QString& description = {});
+
+// One error report as a procedure's handler sends it.
+struct ErrorRecord {
+    QString procedure;
+    int number = 0;
+    QString description;
+    QString details;
+};
+
+// Each library installs its own reporter (which sends the report to the service). Until one is
+// installed, reports are kept in a list that tests read.
+using Reporter = std::function<void(const ErrorRecord&)>;
+void installReporter(Reporter reporter);
+void errReport(const QString& procedure, int number, const QString& description, const QString& details = {});
+inline void errReport(const QString& procedure, const Error& e, const QString& details = {})
+{
+    errReport(procedure, e.number, e.description, details);
+}
+
+// Reports that reached no installed reporter, oldest first.
+const QList<ErrorRecord>& recordedReports();
+void clearRecordedReports();
+
+} // namespace common

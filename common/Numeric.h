@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Numbers as the programs mean them: halves rounded to even, whole-number conversions that
+// fail on overflow, the lax "is a number" test and the leading-number reader.
+namespace common::num {
+
+// Nearest whole number, halves to the even one (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+double roundHalfEven(double value);
+// Rounded to `decimals` places, halves to even.
+double roundHalfEven(double value, int decimals);
+
+// Whole-number conversions: rounded half to even; raise Overflow (6) outside the range.
+qint32 cLng(double value);
+qint16 cInt(double value);
+// The greatest whole number not above the value, and the value with its fraction cut off.
+double intPart(double value);
+double fixPart(double value);
+
+// True when the text as a whole reads as a number: blanks around it, a sign in front or
+// behind, parentheses for a negative, thousands separators, one decimal point, an exponent
+// (E or D), or a "&H" / "&O" whole number.
+bool isNumeric(const QString& text);
+// The value of a text for which isNumeric is true; ok is false (and 0 returned) otherwise.
+double toDouble(const QString& text, bool* ok = nullptr);
+
+// The number at the start of a text: blanks and tabs are skipped anywhere, reading stops at
+// the first character that cannot continue the number; "&H"/"&O" whole numbers; 0 when none.
+double val(const QString& text);
+
+// A 16-bit field read as signed (a version half, a stored Integer).
+inline qint16 signed16(quint16 v) { return qint16(v); }
+// A whole number kept in a 16-bit field: raises Overflow outside -32768..32767.
+qint16 toInt16(qint64 value);
+
+} // namespace common::num

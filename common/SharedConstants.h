@@ -1,0 +1,35 @@
+#pragma once
+
+// Values a deliverable and its caller must share: the caller constants of the tokens, the
+// time marker, the key text of the character-shift cipher. Each is the built-in default of a
+// setting of the same name, so an installation can replace it on both sides at once.
+
+#include <QString>
+
+namespace common::shared {
+
+// Caller constant of the download library's token (56 characters).
+inline constexpr const char* kDownloadCallerConstant = "97b9VkRT6WPAiJaTrtcocmahjyGTWSaJwewiicxsStg3q6vFSH9v2eY6";
+// Caller constant of the main client's token (76 characters).
+inline constexpr const char* kClientCallerConstant =
+    "wX5u7kzrQQhLSwkdZpsFZyZTHovo6giTVVsKqEJCWUeqU7ZhG6YaYUuDjdyGBVmo6eb5uMair3A6";
+// Caller constant of the test library's token (56 characters).
+inline constexpr const char* kTestCallerConstant = "noceU3qdgtDWvxtzgDU3rdbuirftTYSu9CePJE7edmBFG4isUFGRQ3wy";
+// The five characters that stand for the blank of the time in the main client's token.
+inline constexpr const char* kClientTimeMarker = "rDJiJ";
+
+// Setting names under which an installation may replace the defaults above.
+inline constexpr const char* kDownloadCallerConstantKey = "Tokens/DownloadCallerConstant";
+inline constexpr const char* kClientCallerConstantKey = "Tokens/ClientCallerConstant";
+inline constexpr const char* kTestCallerConstantKey = "Tokens/TestCallerConstant";
+inline constexpr const char* kClientTimeMarkerKey = "Tokens/ClientTimeMarker";
+inline constexpr const char* kShiftCipherKeyKey = "Cipher/ShiftKey";
+
+// The value of a shared constant: the setting when present, else the built-in default.
+QString value(const char* key, const char* builtIn);
+inline QString downloadCallerConstant() { return value(kDownloadCallerConstantKey, kDownloadCallerConstant); }
+inline QString clientCallerConstant() { return value(kClientCallerConstantKey, kClientCallerConstant); }
+inline QString testCallerConstant() { return value(kTestCallerConstantKey, kTestCallerConstant); }
+inline QString clientTimeMarker() { return value(kClientTimeMarkerKey, kClientTimeMarker); }
+
+} // namespace common::shared
