@@ -1,0 +1,91 @@
+#include "platform/Wait.h"
+
+#include "platform/Clock.h"
+#include "platform/Timer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+int g_quietMs = 150;
+std::vector<qint64> g_waitDeadlines; // deadlines of the waits running now, innermost last
+
+bool processOnce(bool mayBlock)
+{
+    bool any = false;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread())) {
+        QCoreApplication::sendPostedEvents();
+        any = dispatcher->processEvents(mayBlock ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+    }
+    const qint64 before = nextManualTimerDeadline();
+    fireDueManualTimers();
+    if (nextManualTimerDeadline() != before)
+        any = true;
+    return any;
+}
+
+struct DeadlineScope {
+    explicit DeadlineScope(qint64 d) { g_waitDeadlines.push_back(d); }
+    ~DeadlineScope() { g_waitDeadlines.pop_back(); }
+};
+
+} // namespace
+
+void setManualQuietMs(int ms) { g_quietMs = std::max(1, ms); }
+int manualQuietMs() { return g_quietMs; }
+
+void pump() { processOnce(false); }
+
+bool waitUntil(const std::function<bool()>& condition, qint64 timeoutMs)
+{
+    const qint64 start = clock().monotonicMs();
+    const qint64 deadline = start + std::max<qint64>(0, timeoutMs);
+    DeadlineScope scope(deadline);
+    QElapsedTimer quiet;
+    quiet.start();
+    for (;;) {
+        if (condition && condition())
+            return true;
+        if (clock().monotonicMs() >= deadline)
+            return false;
+        ManualClock* mc = manualClock();
+        if (!mc) {
+            // Real time: block for events, but wake for the deadline.
+            const qint64 left = deadline - clock().monotonicMs();
+            QTimer wake;
+            wake.setSingleShot(true);
+            wake.start(int(std::min<qint64>(left, 50)));
+            processOnce(true);
+            continue;
+        }
+        if (processOnce(false)) {
+            quiet.restart();
+            continue;
+        }
+        if (quiet.elapsed() < g_quietMs) {
+            QThread::msleep(1);
+            continue;
+        }
+        // Nothing happened for a while: move the clock to the next deadline.
+        qint64 next = deadline;
+        const qint64 timerNext = nextManualTimerDeadline();
+        if (timerNext >= 0)
+            next = std::min(next, timerNext);
+        for (qint64 d : g_waitDeadlines)
+            next = std::min(next, d);
+        const qint64 now = mc->monotonicMs();
+        mc->advance(std::max<qint64>(next - now, 1));
+        quiet.restart();
+    }
+}
+
+void pumpFor(qint64 ms) { waitUntil({}, ms); }
+
+} // namespace platform
