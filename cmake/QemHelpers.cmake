@@ -11,3 +11,4 @@ function(qem_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
+include(QemComponent)

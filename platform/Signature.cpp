@@ -1,0 +1,175 @@
+#include "platform/Signature.h"
+
+#include "platform/BuiltInSigningKey.h"
+#include "platform/Settings.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <sodium.h>
+
+#include <cctype>
+#include <mutex>
+
+namespace platform {
+
+namespace signing {
+
+namespace {
+
+constexpr char kMarker[] = "QEMSIG1\n";
+constexpr int kMarkerBytes = 8;
+constexpr int kLengthBytes = 8;
+static_assert(kSignatureBytes + kLengthBytes + kMarkerBytes == kTrailerBytes);
+static_assert(sizeof(kMarker) == kMarkerBytes + 1);
+
+// What the signature covers before the payload.
+constexpr char kContext[] = "qem code signature 1";
+
+static_assert(kPublicKeyBytes == crypto_sign_PUBLICKEYBYTES);
+static_assert(kSecretKeyBytes == crypto_sign_SECRETKEYBYTES);
+static_assert(kSignatureBytes == crypto_sign_BYTES);
+
+bool ensureSodium()
+{
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = sodium_init() >= 0; });
+    return ready;
+}
+
+QByteArray signedMessage(const char* payload, qint64 length)
+{
+    QByteArray message;
+    message.reserve(int(sizeof(kContext)) + int(length));
+    message.append(kContext, int(sizeof(kContext))); // with its terminating zero
+    message.append(payload, int(length));
+    return message;
+}
+
+bool hasMarker(const QByteArray& bytes)
+{
+    return bytes.size() >= kTrailerBytes && bytes.endsWith(QByteArray::fromRawData(kMarker, kMarkerBytes));
+}
+
+} // namespace
+
+KeyPair generateKeyPair()
+{
+    KeyPair pair;
+    if (!ensureSodium())
+        return pair;
+    pair.publicKey.resize(kPublicKeyBytes);
+    pair.secretKey.resize(kSecretKeyBytes);
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(pair.publicKey.data()),
+                        reinterpret_cast<unsigned char*>(pair.secretKey.data()));
+    return pair;
+}
+
+QByteArray fromHex(const QByteArray& text, int expectedBytes)
+{
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.size() != expectedBytes * 2)
+        return {};
+    for (char c : trimmed) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return {};
+    }
+    return QByteArray::fromHex(trimmed);
+}
+
+QByteArray builtInPublicKey() { return fromHex(kBuiltInPublicKeyHex, kPublicKeyBytes); }
+
+QByteArray publicKey()
+{
+    const QString configured = setting(kPublicKeySetting).toString();
+    if (!configured.trimmed().isEmpty()) {
+        // A setting that is not a key checks nothing: no file passes rather than every file.
+        return fromHex(configured.toLatin1(), kPublicKeyBytes);
+    }
+    return builtInPublicKey();
+}
+
+qint64 payloadLength(const QByteArray& fileBytes)
+{
+    if (!hasMarker(fileBytes))
+        return -1;
+    const qint64 declared = qFromLittleEndian<qint64>(fileBytes.constData() + fileBytes.size() - kMarkerBytes - kLengthBytes);
+    if (declared != qint64(fileBytes.size()) - kTrailerBytes)
+        return -1;
+    return declared;
+}
+
+Check checkBytes(const QByteArray& fileBytes, const QByteArray& key)
+{
+    if (!hasMarker(fileBytes))
+        return Check::Missing;
+    const qint64 length = payloadLength(fileBytes);
+    if (length < 0)
+        return Check::Malformed;
+    const QByteArray k = key.isEmpty() ? publicKey() : key;
+    if (k.size() != kPublicKeyBytes || !ensureSodium())
+        return Check::Invalid;
+    const QByteArray message = signedMessage(fileBytes.constData(), length);
+    const auto* signature = reinterpret_cast<const unsigned char*>(fileBytes.constData() + length);
+    const int rc = crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.constData()),
+                                               quint64(message.size()), reinterpret_cast<const unsigned char*>(k.constData()));
+    return rc == 0 ? Check::Valid : Check::Invalid;
+}
+
+QByteArray sign(const QByteArray& payload, const QByteArray& secretKey)
+{
+    if (secretKey.size() != kSecretKeyBytes || !ensureSodium())
+        return {};
+    qint64 length = payloadLength(payload);
+    if (length < 0)
+        length = payload.size();
+    const QByteArray message = signedMessage(payload.constData(), length);
+    QByteArray out(payload.constData(), int(length));
+    unsigned char signature[kSignatureBytes];
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.constData()),
+                         quint64(message.size()), reinterpret_cast<const unsigned char*>(secretKey.constData()));
+    out.append(reinterpret_cast<const char*>(signature), kSignatureBytes);
+    char lengthBytes[kLengthBytes];
+    qToLittleEndian<qint64>(length, lengthBytes);
+    out.append(lengthBytes, kLengthBytes);
+    out.append(kMarker, kMarkerBytes);
+    return out;
+}
+
+} // namespace signing
+
+bool verifyFileSignature(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return signing::checkBytes(f.readAll()) == signing::Check::Valid;
+}
+
+bool signFile(const QString& path, const QByteArray& secretKey, QString* error)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(path, in.errorString());
+        return false;
+    }
+    const QByteArray signedBytes = signing::sign(in.readAll(), secretKey);
+    in.close();
+    if (signedBytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("not a signing key");
+        return false;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(signedBytes) != signedBytes.size() || !out.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

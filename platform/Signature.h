@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Code signatures of the files the programs fetch to run as code: an Ed25519 signature
+// appended to the file it signs, checked against the publisher's public key before a file
+// is registered, loaded or started.
+//
+// A signed file is the payload followed by an 80-byte trailer: the 64-byte signature, the
+// payload length (8 bytes, little-endian) and the 8-byte marker "QEMSIG1\n". The signature
+// covers a fixed context text followed by the payload, so a signature made by the same key
+// for another purpose never passes as a code signature.
+namespace signing {
+
+constexpr int kPublicKeyBytes = 32;
+constexpr int kSecretKeyBytes = 64;
+constexpr int kSignatureBytes = 64;
+constexpr int kTrailerBytes = 80;
+
+// The setting that replaces the built-in public key (64 hexadecimal digits). The built-in
+// key is the one the build signed its components with.
+inline constexpr const char* kPublicKeySetting = "Signing/PublicKey";
+
+struct KeyPair {
+    QByteArray publicKey; // 32 bytes
+    QByteArray secretKey; // 64 bytes
+};
+
+enum class Check {
+    Valid,
+    Missing,   // no trailer: an unsigned file, or one whose trailer was cut
+    Malformed, // a trailer whose length does not fit the file
+    Invalid,   // the signature does not match the payload and key
+    Unreadable // the file cannot be read
+};
+
+// A fresh key pair (for the key tool and for tests).
+KeyPair generateKeyPair();
+
+// The public key the build baked in, and the one in force (the setting, else the built-in).
+QByteArray builtInPublicKey();
+QByteArray publicKey();
+
+// Checks a whole signed file held in memory against a key (the key in force when empty).
+Check checkBytes(const QByteArray& fileBytes, const QByteArray& key = {});
+// The length of the signed payload of a file with a well-formed trailer, else -1.
+qint64 payloadLength(const QByteArray& fileBytes);
+// The payload followed by a trailer signed with the secret key. An existing trailer of the
+// payload is replaced, so signing twice gives the same file as signing once.
+QByteArray sign(const QByteArray& payload, const QByteArray& secretKey);
+
+// Hexadecimal text of keys, as the key files and the setting hold them; an empty array
+// when the text is not exactly the expected number of hexadecimal digits.
+QByteArray fromHex(const QByteArray& text, int expectedBytes);
+
+} // namespace signing
+
+// True when the file carries a valid signature of the key in force. Every start of a
+// fetched program, every registration and every load asks this first.
+bool verifyFileSignature(const QString& path);
+// Signs a file in place (replacing an earlier signature); false with a reason on failure.
+bool signFile(const QString& path, const QByteArray& secretKey, QString* error = nullptr);
+
+} // namespace platform
