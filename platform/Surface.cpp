@@ -1,0 +1,499 @@
+#include "platform/Surface.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStringList>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// 96 dots per inch, so that point sizes give the pixel sizes the windows were laid out for.
+constexpr int kDotsPerMeter = 3780;
+
+QPainter::CompositionMode compositionOf(DrawMode mode)
+{
+    switch (mode) {
+    case DrawMode::Blackness: return QPainter::RasterOp_ClearDestination;
+    case DrawMode::NotMergePen: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case DrawMode::MaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
+    case DrawMode::NotCopyPen: return QPainter::RasterOp_NotSource;
+    case DrawMode::MaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
+    case DrawMode::Invert: return QPainter::RasterOp_NotDestination;
+    case DrawMode::XorPen: return QPainter::RasterOp_SourceXorDestination;
+    case DrawMode::NotMaskPen: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case DrawMode::MaskPen: return QPainter::RasterOp_SourceAndDestination;
+    case DrawMode::NotXorPen: return QPainter::RasterOp_NotSourceXorDestination;
+    case DrawMode::MergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
+    case DrawMode::MergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
+    case DrawMode::MergePen: return QPainter::RasterOp_SourceOrDestination;
+    case DrawMode::Whiteness: return QPainter::RasterOp_SetDestination;
+    case DrawMode::Nop:
+    case DrawMode::CopyPen: break;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+QPainter::CompositionMode compositionOf(BlitOp op)
+{
+    switch (op) {
+    case BlitOp::SrcAnd: return QPainter::RasterOp_SourceAndDestination;
+    case BlitOp::SrcPaint: return QPainter::RasterOp_SourceOrDestination;
+    case BlitOp::SrcInvert: return QPainter::RasterOp_SourceXorDestination;
+    case BlitOp::SrcCopy: break;
+    }
+    return QPainter::CompositionMode_Source;
+}
+
+Qt::BrushStyle brushOf(FillStyle style)
+{
+    switch (style) {
+    case FillStyle::Solid: return Qt::SolidPattern;
+    case FillStyle::Transparent: return Qt::NoBrush;
+    case FillStyle::HorizontalLine: return Qt::HorPattern;
+    case FillStyle::VerticalLine: return Qt::VerPattern;
+    case FillStyle::UpwardDiagonal: return Qt::BDiagPattern;
+    case FillStyle::DownwardDiagonal: return Qt::FDiagPattern;
+    case FillStyle::Cross: return Qt::CrossPattern;
+    case FillStyle::DiagonalCross: return Qt::DiagCrossPattern;
+    }
+    return Qt::NoBrush;
+}
+
+Qt::PenStyle penStyleOf(DrawStyle style)
+{
+    switch (style) {
+    case DrawStyle::Dash: return Qt::DashLine;
+    case DrawStyle::Dot: return Qt::DotLine;
+    case DrawStyle::DashDot: return Qt::DashDotLine;
+    case DrawStyle::DashDotDot: return Qt::DashDotDotLine;
+    case DrawStyle::Transparent: return Qt::NoPen;
+    case DrawStyle::Solid:
+    case DrawStyle::InsideSolid: break;
+    }
+    return Qt::SolidLine;
+}
+
+QPointF g_lastPressGlobal;
+
+int roundPixel(double v) { return int(std::nearbyint(v)); }
+
+QStringList textLines(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
+
+int shiftOf(Qt::KeyboardModifiers m)
+{
+    int s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= shift::Shift;
+    if (m & Qt::ControlModifier)
+        s |= shift::Ctrl;
+    if (m & Qt::AltModifier)
+        s |= shift::Alt;
+    return s;
+}
+
+int buttonsOf(Qt::MouseButtons b)
+{
+    int r = 0;
+    if (b & Qt::LeftButton)
+        r |= button::Left;
+    if (b & Qt::RightButton)
+        r |= button::Right;
+    if (b & Qt::MiddleButton)
+        r |= button::Middle;
+    return r;
+}
+
+} // namespace
+
+QColor colorFromNumber(qint64 number)
+{
+    const quint32 v = quint32(number) & 0xFFFFFF;
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+qint64 colorNumber(const QColor& color)
+{
+    if (!color.isValid())
+        return -1;
+    return qint64(color.red()) + qint64(color.green()) * 256 + qint64(color.blue()) * 65536;
+}
+
+double containerUnitsPerPixel(const QWidget* control)
+{
+    if (!control || control->isWindow())
+        return kTwipsPerPixel;
+    if (auto* surface = qobject_cast<const Surface*>(control->parentWidget()))
+        return unitsPerPixel(surface->scaleMode());
+    return kTwipsPerPixel;
+}
+
+double controlLeft(const QWidget* control) { return control->x() * containerUnitsPerPixel(control); }
+double controlTop(const QWidget* control) { return control->y() * containerUnitsPerPixel(control); }
+double controlWidth(const QWidget* control) { return control->width() * containerUnitsPerPixel(control); }
+double controlHeight(const QWidget* control) { return control->height() * containerUnitsPerPixel(control); }
+
+void moveControl(QWidget* control, double left, double top, double width, double height)
+{
+    const double u = containerUnitsPerPixel(control);
+    const int w = width < 0 ? control->width() : std::max(0, roundPixel(width / u));
+    const int h = height < 0 ? control->height() : std::max(0, roundPixel(height / u));
+    control->setGeometry(roundPixel(left / u), roundPixel(top / u), w, h);
+}
+
+Surface::Surface(QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_font = QFont(font().family());
+    m_font.setPointSizeF(9);
+    ensureImage();
+}
+
+Surface::~Surface() = default;
+
+void Surface::ensureImage()
+{
+    const QSize want = size();
+    if (m_image.size() == want)
+        return;
+    QImage next;
+    if (!want.isEmpty()) {
+        next = QImage(want, QImage::Format_RGB32);
+        next.setDotsPerMeterX(kDotsPerMeter);
+        next.setDotsPerMeterY(kDotsPerMeter);
+        next.fill(m_backColor);
+        if (!m_image.isNull()) {
+            QPainter p(&next);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, m_image);
+        }
+    }
+    m_image = next;
+}
+
+bool Surface::beginDrawing(QPainter& painter)
+{
+    ensureImage();
+    if (m_image.isNull())
+        return false;
+    painter.begin(&m_image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    return true;
+}
+
+QPoint Surface::toDevice(double x, double y) const { return QPoint(roundPixel(toPixels(x)), roundPixel(toPixels(y))); }
+
+void Surface::preparePen(QPainter& painter, const QColor& color) const
+{
+    QPen pen(color.isValid() ? color : m_foreColor);
+    pen.setWidth(m_drawWidth);
+    pen.setStyle(m_drawWidth == 1 ? penStyleOf(m_drawStyle) : (m_drawStyle == DrawStyle::Transparent ? Qt::NoPen : Qt::SolidLine));
+    if (m_drawWidth > 1) {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    painter.setPen(pen);
+    painter.setCompositionMode(compositionOf(m_drawMode));
+}
+
+void Surface::setBackColor(const QColor& color)
+{
+    m_backColor = color;
+    Cls();
+}
+
+void Surface::setPicture(const QImage& picture)
+{
+    m_picture = picture;
+    Cls();
+}
+
+void Surface::Cls()
+{
+    ensureImage();
+    if (!m_image.isNull()) {
+        m_image.fill(m_backColor);
+        if (!m_picture.isNull()) {
+            QPainter p(&m_image);
+            p.drawImage(0, 0, m_picture);
+        }
+    }
+    m_currentX = 0;
+    m_currentY = 0;
+    update();
+}
+
+void Surface::Line(double x1, double y1, double x2, double y2, const QColor& color, LineKind kind)
+{
+    m_currentX = x2;
+    m_currentY = y2;
+    if (m_drawMode == DrawMode::Nop)
+        return;
+    QPainter p;
+    if (!beginDrawing(p))
+        return;
+    const QPoint a = toDevice(x1, y1);
+    const QPoint b = toDevice(x2, y2);
+    const QColor c = color.isValid() ? color : m_foreColor;
+    preparePen(p, c);
+    const QRect box(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    // A rectangle outline of a 1-pixel pen covers its width plus one: these give both corners.
+    const QRect outline(box.topLeft(), QSize(box.width() - 1, box.height() - 1));
+    switch (kind) {
+    case LineKind::Line:
+        if (m_drawWidth > 1 || m_drawStyle != DrawStyle::Solid)
+            p.drawLine(a, b);
+        else if (a == b)
+            p.drawPoint(a);
+        else
+            p.drawLine(a, b);
+        break;
+    case LineKind::Box: {
+        if (m_drawWidth == 1 && m_drawStyle == DrawStyle::Solid && (box.width() <= 2 || box.height() <= 2)) {
+            p.fillRect(box, c); // no inside: the outline covers the whole box
+            break;
+        }
+        QPen pen = p.pen();
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        const Qt::BrushStyle bs = brushOf(m_fillStyle);
+        p.setBrush(bs == Qt::NoBrush ? QBrush() : QBrush(m_fillColor, bs));
+        p.drawRect(outline);
+        break;
+    }
+    case LineKind::FilledBox:
+        if (m_drawWidth > 1) {
+            QPen pen = p.pen();
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setPen(pen);
+            p.setBrush(c);
+            p.drawRect(outline);
+        } else {
+            p.fillRect(box, c);
+        }
+        break;
+    }
+    p.end();
+    update();
+}
+
+void Surface::LineTo(double x2, double y2, const QColor& color, LineKind kind)
+{
+    Line(m_currentX, m_currentY, x2, y2, color, kind);
+}
+
+void Surface::Circle(double x, double y, double radius, const QColor& color, double aspect)
+{
+    m_currentX = x;
+    m_currentY = y;
+    if (m_drawMode == DrawMode::Nop)
+        return;
+    QPainter p;
+    if (!beginDrawing(p))
+        return;
+    preparePen(p, color);
+    const Qt::BrushStyle bs = brushOf(m_fillStyle);
+    p.setBrush(bs == Qt::NoBrush ? QBrush() : QBrush(m_fillColor, bs));
+    if (aspect <= 0)
+        aspect = 1.0;
+    const double r = toPixels(radius);
+    const double rx = aspect > 1.0 ? r / aspect : r;
+    const double ry = aspect > 1.0 ? r : r * aspect;
+    const QPoint c = toDevice(x, y);
+    const int irx = roundPixel(rx);
+    const int iry = roundPixel(ry);
+    p.drawEllipse(QRect(c.x() - irx, c.y() - iry, 2 * irx, 2 * iry));
+    p.end();
+    update();
+}
+
+void Surface::PSet(double x, double y, const QColor& color)
+{
+    m_currentX = x;
+    m_currentY = y;
+    if (m_drawMode == DrawMode::Nop)
+        return;
+    QPainter p;
+    if (!beginDrawing(p))
+        return;
+    const QColor c = color.isValid() ? color : m_foreColor;
+    const QPoint pt = toDevice(x, y);
+    p.setCompositionMode(compositionOf(m_drawMode));
+    if (m_drawWidth <= 1) {
+        p.setPen(QPen(c, 1));
+        p.drawPoint(pt);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        const double d = m_drawWidth;
+        p.drawEllipse(QRectF(pt.x() + 0.5 - d / 2, pt.y() + 0.5 - d / 2, d, d));
+    }
+    p.end();
+    update();
+}
+
+QColor Surface::Point(double x, double y) const
+{
+    // A hidden widget learns of a new size only when shown: follow the size now.
+    const_cast<Surface*>(this)->ensureImage();
+    const QPoint pt = toDevice(x, y);
+    if (m_image.isNull() || !m_image.rect().contains(pt))
+        return {};
+    return QColor(m_image.pixel(pt));
+}
+
+void Surface::PaintPicture(const QImage& picture, double x, double y, double width, double height,
+                           double srcX, double srcY, double srcWidth, double srcHeight, BlitOp op)
+{
+    if (picture.isNull())
+        return;
+    QPainter p;
+    if (!beginDrawing(p))
+        return;
+    const QRect src(roundPixel(toPixels(srcX)), roundPixel(toPixels(srcY)),
+                    srcWidth < 0 ? picture.width() : roundPixel(toPixels(srcWidth)),
+                    srcHeight < 0 ? picture.height() : roundPixel(toPixels(srcHeight)));
+    const QPoint at = toDevice(x, y);
+    const QRect target(at, QSize(width < 0 ? src.width() : roundPixel(toPixels(width)),
+                                 height < 0 ? src.height() : roundPixel(toPixels(height))));
+    p.setCompositionMode(compositionOf(op));
+    p.drawImage(target, picture.convertToFormat(QImage::Format_RGB32), src);
+    p.end();
+    update();
+}
+
+void Surface::PlgBlt(const QImage& source, const QRect& sourceRect, const QPointF& p1, const QPointF& p2, const QPointF& p3)
+{
+    if (source.isNull() || sourceRect.isEmpty())
+        return;
+    QPainter p;
+    if (!beginDrawing(p))
+        return;
+    const QPointF a(roundPixel(toPixels(p1.x())), roundPixel(toPixels(p1.y())));
+    const QPointF b(roundPixel(toPixels(p2.x())), roundPixel(toPixels(p2.y())));
+    const QPointF c(roundPixel(toPixels(p3.x())), roundPixel(toPixels(p3.y())));
+    const double w = sourceRect.width();
+    const double h = sourceRect.height();
+    const double m11 = (b.x() - a.x()) / w, m12 = (b.y() - a.y()) / w;
+    const double m21 = (c.x() - a.x()) / h, m22 = (c.y() - a.y()) / h;
+    // Maps the source rectangle's origin to p1 and its edges along p1->p2 and p1->p3.
+    QTransform t(m11, m12, m21, m22, a.x(), a.y());
+    p.setTransform(t);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPointF(0, 0), source.convertToFormat(QImage::Format_RGB32), sourceRect);
+    p.end();
+    update();
+}
+
+void Surface::Print(const QString& text, bool newLine)
+{
+    const QStringList lines = textLines(text);
+    QPainter p;
+    const bool drawing = beginDrawing(p);
+    QFontMetricsF fm(m_font, drawing ? static_cast<QPaintDevice*>(&m_image) : nullptr);
+    if (drawing) {
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(m_font);
+        p.setPen(m_foreColor);
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        const double px = toPixels(m_currentX);
+        const double py = toPixels(m_currentY);
+        if (drawing && !line.isEmpty())
+            p.drawText(QPointF(px, py + fm.ascent()), line);
+        // The same whole-pixel steps as TextWidth and TextHeight.
+        const bool last = i == lines.size() - 1;
+        if (last && !newLine) {
+            m_currentX = fromPixels(px + std::ceil(fm.horizontalAdvance(line)));
+        } else {
+            m_currentX = 0;
+            m_currentY = fromPixels(py + std::ceil(fm.height()));
+        }
+    }
+    if (drawing)
+        p.end();
+    update();
+}
+
+double Surface::TextWidth(const QString& text) const
+{
+    QFontMetricsF fm(m_font, m_image.isNull() ? nullptr : const_cast<QImage*>(&m_image));
+    double widest = 0;
+    for (const QString& line : textLines(text))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return fromPixels(std::ceil(widest));
+}
+
+double Surface::TextHeight(const QString& text) const
+{
+    QFontMetricsF fm(m_font, m_image.isNull() ? nullptr : const_cast<QImage*>(&m_image));
+    return fromPixels(std::ceil(fm.height()) * textLines(text).size());
+}
+
+void Surface::paintEvent(QPaintEvent*)
+{
+    ensureImage();
+    QPainter p(this);
+    if (!m_image.isNull())
+        p.drawImage(0, 0, m_image);
+}
+
+void Surface::resizeEvent(QResizeEvent* event)
+{
+    ensureImage();
+    QWidget::resizeEvent(event);
+}
+
+QPointF Surface::lastPressGlobalPosition() { return g_lastPressGlobal; }
+
+void Surface::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = true;
+    g_lastPressGlobal = event->globalPosition();
+    const QPointF pos = event->position();
+    emit mouseDown(buttonsOf(event->button()), shiftOf(event->modifiers()), fromPixels(pos.x()), fromPixels(pos.y()));
+    event->accept();
+}
+
+void Surface::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPointF pos = event->position();
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    QPointer<Surface> self(this);
+    emit mouseUp(buttonsOf(event->button()), shiftOf(event->modifiers()), fromPixels(pos.x()), fromPixels(pos.y()));
+    if (self && wasPressed && event->button() == Qt::LeftButton && rect().contains(pos.toPoint()))
+        emit clicked();
+    event->accept();
+}
+
+void Surface::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF pos = event->position();
+    emit mouseMove(buttonsOf(event->buttons()), shiftOf(event->modifiers()), fromPixels(pos.x()), fromPixels(pos.y()));
+    event->accept();
+}
+
+void Surface::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click gives no click of its own.
+    m_pressed = false;
+    emit doubleClicked();
+    event->accept();
+}
+
+} // namespace platform
