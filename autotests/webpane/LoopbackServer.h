@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+// A small HTTP server on a free loopback port for the pane tests. It records every request
+// and answers:
+//   /echo       a page that shows the request (method, body as hex, some headers)
+//   /setcookie  sets the cookie PAGE=fromPage and shows a page
+//   /login      sets the cookie SESSION=abc123 (fetched by the transfer side)
+//   /popup      a page with the title "popup"
+//   /slow       answers only when the server stops (or after 5 s)
+class LoopbackServer {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QByteArray body;
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+    };
+
+    LoopbackServer();
+    ~LoopbackServer();
+
+    QUrl url(const QString& pathAndQuery) const;
+    QList<Request> requests() const;
+    // The last request for this path; empty when there was none.
+    Request last(const QByteArray& path) const;
+    int count(const QByteArray& path) const;
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::atomic<bool> m_release{false};
+    mutable std::mutex m_mutex;
+    QList<Request> m_requests;
+};

@@ -1,0 +1,729 @@
+#include "platform/WebPane.h"
+
+#include "platform/CookieStore.h"
+#include "platform/Wait.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcWebPane, "qem.platform.webpane", QtWarningMsg)
+
+namespace platform {
+
+namespace {
+
+const QString kScriptName = QStringLiteral("qem-pane-events");
+
+// setHtml carries the document percent-encoded in a data: address, which the engine limits
+// to 2 MB (the scheme and type take a few bytes more).
+constexpr qsizetype kSetHtmlLimit = 2 * 1024 * 1024 - 256;
+
+// A text as a JavaScript string literal (JSON is valid JavaScript).
+QString jsString(const QString& text)
+{
+    QString json = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    json = json.mid(1, json.size() - 2);
+    json.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    json.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return json;
+}
+
+// A script that finds an element by id, else by name; runs body with it as `el`.
+QString withElement(const QString& idOrName, const QString& body, const QString& missing = QStringLiteral("null"))
+{
+    return QStringLiteral("(function(){var n=%1;var el=document.getElementById(n)||document.getElementsByName(n)[0];"
+                          "if(!el)return %2;%3})()")
+        .arg(jsString(idOrName), missing, body);
+}
+
+QString channelScript()
+{
+    static const QString source = [] {
+        QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        if (!f.open(QIODevice::ReadOnly)) {
+            qCWarning(lcWebPane) << "the web channel script is missing";
+            return QString();
+        }
+        return QString::fromUtf8(f.readAll());
+    }();
+    return source;
+}
+
+// The page side of the pane, injected into every document before the page's own scripts.
+// It decides about clicks and keys at once (the way to the program is asynchronous) and
+// sends what happened to the program once the channel is up.
+const char* const kPaneScript = R"JS(
+(function () {
+  var cfg = %CONFIG%;
+  if (window.__qemPane) { window.__qemPane.configure(cfg); return; }
+  var bridge = null, queue = [];
+  function send(name, args) {
+    if (bridge) { bridge[name].apply(bridge, args); } else { queue.push([name, args]); }
+  }
+  function onKeyDown(e) {
+    var code = e.keyCode, ctrl = e.ctrlKey, action = 0;
+    for (var i = 0; i < cfg.keys.length; ++i) {
+      var r = cfg.keys[i];
+      if ((r.key < 0 || r.key === code) && (!r.ctrl || ctrl)) {
+        action = r.action;
+        if (action === 1) {
+          e.preventDefault();
+          e.stopImmediatePropagation();
+        } else if (action === 2) {
+          if (r.cancelDefault) { e.preventDefault(); }
+          Object.defineProperty(e, 'keyCode', { value: r.replacement, configurable: true });
+          Object.defineProperty(e, 'which', { value: r.replacement, configurable: true });
+        }
+        break;
+      }
+    }
+    send('keyDown', [code, ctrl, e.shiftKey, e.altKey, action]);
+  }
+  function onKeyPress(e) {
+    if (!cfg.typing) { e.preventDefault(); e.stopImmediatePropagation(); }
+  }
+  function onClick(e) {
+    if (!cfg.links) { return; }
+    var t = e.target;
+    if (t && t.nodeType !== 1) { t = t.parentElement; }
+    var a = (t && t.closest) ? t.closest('a') : null;
+    if (!a) { return; }
+    var html = a.outerHTML;
+    for (var i = 0; i < cfg.pass.length; ++i) {
+      if (html.indexOf(cfg.pass[i]) >= 0) { return; }
+    }
+    e.preventDefault();
+    send('linkClicked', [html]);
+  }
+  function onContextMenu(e) { e.preventDefault(); }
+  function onDragStart(e) { if (!cfg.drag) { e.preventDefault(); } }
+  function onSelectStart(e) { if (!cfg.select) { e.preventDefault(); } }
+  // Capturing on the window, the handlers run before any of the page's own.
+  // document.open() drops them; writing a document binds them again.
+  function bind() {
+    window.addEventListener('keydown', onKeyDown, true);
+    window.addEventListener('keypress', onKeyPress, true);
+    window.addEventListener('click', onClick, true);
+    window.addEventListener('contextmenu', onContextMenu, true);
+    window.addEventListener('dragstart', onDragStart, true);
+    window.addEventListener('selectstart', onSelectStart, true);
+  }
+  Object.defineProperty(window, '__qemPane', {
+    value: { configure: function (c) { cfg = c; }, bind: bind }
+  });
+  bind();
+  %CHANNEL%
+  var tries = 0;
+  function connect() {
+    if (typeof qt === 'undefined' || !qt.webChannelTransport) {
+      if (++tries < 400) { setTimeout(connect, 5); }
+      return;
+    }
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      bridge = channel.objects.qemPaneBridge;
+      var q = queue;
+      queue = [];
+      for (var i = 0; i < q.length; ++i) { bridge[q[i][0]].apply(bridge, q[i][1]); }
+    });
+  }
+  connect();
+})();
+)JS";
+
+// The engine answers like a real peer, from other processes. Under a manual clock a wait
+// moves the clock on after a short quiet moment; while the engine is waited for, that moment
+// is long enough for a busy machine.
+class EngineWait {
+public:
+    EngineWait()
+        : m_old(manualQuietMs())
+    {
+        setManualQuietMs(std::max(m_old, 2000));
+    }
+    ~EngineWait() { setManualQuietMs(m_old); }
+    EngineWait(const EngineWait&) = delete;
+    EngineWait& operator=(const EngineWait&) = delete;
+
+private:
+    int m_old;
+};
+
+QList<std::pair<QByteArray, QByteArray>> parseHeaderText(const QByteArray& text)
+{
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return headers;
+}
+
+} // namespace
+
+bool IsBlockedKey(int keyCode, bool ctrlHeld)
+{
+    return keyCode == 116 || keyCode == 27 || ctrlHeld;
+}
+
+QString linkTarget(const QString& outerHtml)
+{
+    static const QString marker = QStringLiteral(" href=");
+    const int at = outerHtml.indexOf(marker);
+    if (at < 0)
+        return {};
+    const int from = at + marker.size();
+    const int blank = outerHtml.indexOf(QLatin1Char(' '), from);
+    const int close = outerHtml.indexOf(QLatin1Char('>'), from);
+    int end = -1;
+    if (blank >= 0 && close >= 0)
+        end = std::min(blank, close);
+    else
+        end = std::max(blank, close);
+    if (end < 0)
+        return {};
+    QString target = outerHtml.mid(from, end - from);
+    target.remove(QLatin1Char('"'));
+    target.remove(QStringLiteral("javascript:views('"));
+    target.remove(QStringLiteral("javascript:viewprofile('"));
+    target.remove(QStringLiteral("')"));
+    target.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return target;
+}
+
+KeyRules blockedKeyRules()
+{
+    KeyRule f5;
+    f5.keyCode = 116;
+    KeyRule esc;
+    esc.keyCode = 27;
+    KeyRule ctrl;
+    ctrl.onlyWithCtrl = true;
+    return {f5, esc, ctrl};
+}
+
+QWebEngineProfile* webProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        // No storage name: off the record, so no test and no session leaves anything on disk.
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setHttpCacheType(QWebEngineProfile::NoCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        bridgeEngineCookies(profile->cookieStore());
+    }
+    return profile;
+}
+
+// The pane's page: asks the pane about navigations and refuses every new window.
+class WebPanePage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    WebPanePage(WebPane* pane, QObject* parent)
+        : QWebEnginePage(webProfile(), parent)
+        , m_pane(pane)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        return m_pane->onNavigationRequest(url, isMainFrame);
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                  const QString& source) override
+    {
+        qCDebug(lcWebPane) << source << line << message;
+    }
+
+private:
+    WebPane* m_pane;
+};
+
+// What the page's script calls through the web channel.
+class WebPaneBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit WebPaneBridge(WebPane* pane)
+        : QObject(pane)
+        , m_pane(pane)
+    {
+    }
+
+public slots:
+    void linkClicked(const QString& outerHtml) { emit m_pane->linkClicked(outerHtml); }
+    void keyDown(int keyCode, bool ctrl, bool shift, bool alt, int action)
+    {
+        emit m_pane->keyDown(keyCode, ctrl, shift, alt, action);
+    }
+
+private:
+    WebPane* m_pane;
+};
+
+WebPane::WebPane(QWidget* parent)
+    : QWidget(parent)
+    , m_keyRules(blockedKeyRules())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QWebEngineView(this);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(m_view);
+
+    m_page = new WebPanePage(this, m_view);
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
+    m_bridge = new WebPaneBridge(this);
+    auto* channel = new QWebChannel(m_page);
+    channel->registerObject(QStringLiteral("qemPaneBridge"), m_bridge);
+    m_page->setWebChannel(channel, QWebEngineScript::MainWorld);
+    applyBehaviour();
+    m_view->setPage(m_page);
+
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebPane::onLoadingChanged);
+    connect(m_page, &QWebEnginePage::loadProgress, this, &WebPane::progressChanged);
+    connect(m_page, &QWebEnginePage::titleChanged, this, &WebPane::titleChanged);
+    connect(m_page, &QWebEnginePage::urlChanged, this, &WebPane::onUrlChanged);
+    connect(m_page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) { emit newWindowRequested(request.requestedUrl()); });
+}
+
+WebPane::~WebPane()
+{
+    // The page goes with the view; it must not call back into a pane that is going away.
+    m_page->disconnect(this);
+    delete m_view;
+    m_view = nullptr;
+    m_page = nullptr;
+}
+
+QWebEngineView* WebPane::view() const { return m_view; }
+QWebEnginePage* WebPane::page() const { return m_page; }
+
+// --- Navigation ---
+
+void WebPane::navigate(const QUrl& url, const QByteArray& headerText)
+{
+    loadRequest(url, "GET", {}, headerText);
+}
+
+void WebPane::navigatePost(const QUrl& url, const QByteArray& body, const QByteArray& headerText)
+{
+    loadRequest(url, "POST", body, headerText);
+}
+
+void WebPane::loadRequest(const QUrl& url, const QByteArray& method, const QByteArray& body,
+                          const QByteArray& headerText)
+{
+    // The engine takes cookies asynchronously: the session cookie of a login must be there
+    // before the request leaves.
+    QPointer<WebPane> self(this);
+    {
+        EngineWait engine;
+        waitUntil([] { return !engineCookieWritesPending(); }, 3000);
+    }
+    if (!self)
+        return;
+
+    QWebEngineHttpRequest request(url, method == "POST" ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
+    bool hasContentType = false;
+    for (const auto& [name, value] : parseHeaderText(headerText)) {
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            hasContentType = true;
+        request.setHeader(name, value);
+    }
+    if (method == "POST") {
+        if (!hasContentType)
+            request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        request.setPostData(body);
+    }
+    markRequested();
+    m_page->load(request);
+}
+
+void WebPane::stop() { m_page->triggerAction(QWebEnginePage::Stop); }
+
+void WebPane::reload()
+{
+    markRequested();
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+QUrl WebPane::url() const { return m_page->url(); }
+QString WebPane::title() const { return m_page->title(); }
+bool WebPane::isLoading() const { return m_loading; }
+
+bool WebPane::waitForLoad(qint64 timeoutMs)
+{
+    QPointer<WebPane> self(this);
+    EngineWait engine;
+    return waitUntil([&] { return !self || !self->m_loading; }, timeoutMs) && self;
+}
+
+bool WebPane::onNavigationRequest(const QUrl& url, bool isMainFrame)
+{
+    // A document the program writes itself is not asked about.
+    if (isMainFrame && m_ownWrites > 0 && url.scheme() == QLatin1String("data")) {
+        --m_ownWrites;
+        return true;
+    }
+    bool cancel = false;
+    emit beforeNavigate(url, isMainFrame, &cancel);
+    return !cancel;
+}
+
+void WebPane::markRequested()
+{
+    ++m_requestSerial;
+    m_loading = true;
+}
+
+void WebPane::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    qCDebug(lcWebPane) << "loading" << info.status() << info.url() << info.errorCode() << info.errorString()
+                       << info.isErrorPage();
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_loading = true;
+        m_startedSerial = m_requestSerial;
+        m_navigateCompleteSent = false;
+        return;
+    }
+    // A load that stopped (refused by the program, stopped, or given up for a newer one)
+    // leaves the old document and completes nothing.
+    const bool stopped = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus;
+    // The engine reports some loads that took place (a blank page right after a jump within
+    // the page) as failed, without an error code or error page; they count as done.
+    const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
+        || (info.errorCode() == 0 && !info.isErrorPage());
+    m_lastLoadOk = ok;
+    m_ownWrites = 0;
+    ++m_loadSerial;
+    // A load asked for after this one began is still to come.
+    if (m_startedSerial == m_requestSerial)
+        m_loading = false;
+    if (stopped)
+        return;
+    // The page's own address may not have caught up yet.
+    const QUrl url = info.url();
+    if (!m_navigateCompleteSent)
+        emitNavigateComplete(url);
+    emit documentComplete(url, ok);
+}
+
+void WebPane::onUrlChanged(const QUrl& url)
+{
+    // During a load the address changes when the new document is committed. A load that
+    // keeps the address (the same page again) reports at its end instead.
+    if (m_loading && !m_navigateCompleteSent)
+        emitNavigateComplete(url);
+}
+
+void WebPane::emitNavigateComplete(const QUrl& url)
+{
+    m_navigateCompleteSent = true;
+    emit navigateComplete(url);
+}
+
+// --- Documents ---
+
+bool WebPane::writeDocument(const QString& html, const QUrl& baseUrl, qint64 timeoutMs)
+{
+    QPointer<WebPane> self(this);
+    if (html.toUtf8().toPercentEncoding().size() <= kSetHtmlLimit) {
+        const quint64 serial = m_loadSerial;
+        markRequested();
+        ++m_ownWrites;
+        m_page->setHtml(html, baseUrl);
+        EngineWait engine;
+        const bool done = waitUntil([&] { return !self || (self->m_loadSerial != serial && !self->m_loading); },
+                                    timeoutMs);
+        return done && self && m_lastLoadOk;
+    }
+    // Too large for a data: address: write it into a blank document instead.
+    navigate(QUrl(QStringLiteral("about:blank")));
+    if (!self || !waitForLoad(timeoutMs))
+        return false;
+    QString text = html;
+    if (baseUrl.isValid())
+        text.prepend(QStringLiteral("<base href=\"%1\">").arg(baseUrl.toString(QUrl::FullyEncoded)));
+    bool ok = false;
+    const QVariant done = evaluate(QStringLiteral("document.open();document.write(%1);document.close();"
+                                                  "window.__qemPane&&window.__qemPane.bind();true")
+                                       .arg(jsString(text)),
+                                   &ok, timeoutMs);
+    return ok && done.toBool();
+}
+
+// --- Reads ---
+
+QVariant WebPane::evaluate(const QString& script, bool* ok, qint64 timeoutMs)
+{
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [answer](const QVariant& v) {
+        answer->done = true;
+        answer->value = v;
+    });
+    EngineWait engine;
+    waitUntil([answer] { return answer->done; }, timeoutMs);
+    if (ok)
+        *ok = answer->done;
+    return answer->value;
+}
+
+QString WebPane::readText(const QString& script)
+{
+    const QVariant v = evaluate(script);
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool WebPane::runWrite(const QString& script)
+{
+    bool ok = false;
+    const QVariant v = evaluate(script, &ok);
+    return ok && v.toBool();
+}
+
+QString WebPane::documentHtml()
+{
+    return readText(QStringLiteral("document.documentElement?document.documentElement.outerHTML:''"));
+}
+
+QString WebPane::documentText()
+{
+    return readText(QStringLiteral("document.documentElement?document.documentElement.innerText:''"));
+}
+
+QString WebPane::bodyHtml() { return readText(QStringLiteral("document.body?document.body.innerHTML:''")); }
+QString WebPane::bodyText() { return readText(QStringLiteral("document.body?document.body.innerText:''")); }
+
+bool WebPane::hasElement(const QString& idOrName)
+{
+    return evaluate(withElement(idOrName, QStringLiteral("return true;"), QStringLiteral("false"))).toBool();
+}
+
+QString WebPane::elementValue(const QString& idOrName)
+{
+    return readText(withElement(idOrName, QStringLiteral("return ('value' in el)?String(el.value):'';")));
+}
+
+QString WebPane::elementHtml(const QString& idOrName)
+{
+    return readText(withElement(idOrName, QStringLiteral("return el.innerHTML;")));
+}
+
+QString WebPane::elementText(const QString& idOrName)
+{
+    return readText(withElement(idOrName, QStringLiteral("return el.innerText;")));
+}
+
+QString WebPane::activeElementTag()
+{
+    return readText(QStringLiteral("document.activeElement?document.activeElement.tagName.toUpperCase():''"));
+}
+
+QString WebPane::activeElementHtml()
+{
+    return readText(QStringLiteral("document.activeElement?document.activeElement.outerHTML:''"));
+}
+
+int WebPane::scrollTop()
+{
+    return evaluate(QStringLiteral("(document.scrollingElement||document.body||{scrollTop:0}).scrollTop")).toInt();
+}
+
+// --- Writes ---
+
+bool WebPane::setElementValue(const QString& idOrName, const QString& value)
+{
+    return runWrite(withElement(idOrName, QStringLiteral("el.value=%1;return true;").arg(jsString(value)),
+                                QStringLiteral("false")));
+}
+
+bool WebPane::setBodyHtml(const QString& html)
+{
+    return runWrite(QStringLiteral("(function(){if(!document.body)return false;document.body.innerHTML=%1;return true;})()")
+                        .arg(jsString(html)));
+}
+
+bool WebPane::insertAdjacentHtml(const QString& where, const QString& html, const QString& idOrName)
+{
+    const QString body = QStringLiteral("el.insertAdjacentHTML(%1,%2);return true;").arg(jsString(where), jsString(html));
+    if (idOrName.isEmpty()) {
+        return runWrite(QStringLiteral("(function(){var el=document.body;if(!el)return false;"
+                                       "try{%1}catch(e){return false;}})()")
+                            .arg(body));
+    }
+    return runWrite(withElement(idOrName, QStringLiteral("try{%1}catch(e){return false;}").arg(body),
+                                QStringLiteral("false")));
+}
+
+bool WebPane::execCommand(const QString& command, const QVariant& argument)
+{
+    if (command.compare(QStringLiteral("Refresh"), Qt::CaseInsensitive) == 0) {
+        reload();
+        return true;
+    }
+    const QString arg = argument.isValid() ? jsString(argument.toString()) : QStringLiteral("undefined");
+    return runWrite(QStringLiteral("(function(){try{return document.execCommand(%1,false,%2);}catch(e){return false;}})()")
+                        .arg(jsString(command), arg));
+}
+
+bool WebPane::setScrollTop(int top)
+{
+    return runWrite(QStringLiteral("(function(){var s=document.scrollingElement||document.body;if(!s)return false;"
+                                   "s.scrollTop=%1;return true;})()")
+                        .arg(top));
+}
+
+void WebPane::runScript(const QString& script) { m_page->runJavaScript(script, QWebEngineScript::MainWorld); }
+
+// --- Printing ---
+
+bool WebPane::printToPdf(const QString& filePath, qint64 timeoutMs)
+{
+    struct Result {
+        bool done = false;
+        bool ok = false;
+    };
+    auto result = std::make_shared<Result>();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
+                          [result, filePath](const QString& path, bool success) {
+                              if (path != filePath)
+                                  return;
+                              result->done = true;
+                              result->ok = success;
+                          });
+    m_page->printToPdf(filePath, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                             QPageLayout::Millimeter));
+    EngineWait engine;
+    waitUntil([result] { return result->done; }, timeoutMs);
+    QObject::disconnect(*connection);
+    return result->ok;
+}
+
+// --- Page behaviour ---
+
+QString WebPane::behaviourJson() const
+{
+    QJsonArray keys;
+    for (const KeyRule& r : m_keyRules) {
+        keys.append(QJsonObject{{QStringLiteral("key"), r.keyCode},
+                                {QStringLiteral("ctrl"), r.onlyWithCtrl},
+                                {QStringLiteral("action"), int(r.action)},
+                                {QStringLiteral("replacement"), r.replacement},
+                                {QStringLiteral("cancelDefault"), r.cancelDefault}});
+    }
+    const QJsonObject cfg{{QStringLiteral("keys"), keys},
+                          {QStringLiteral("typing"), m_typing},
+                          {QStringLiteral("select"), m_selection},
+                          {QStringLiteral("drag"), m_drag},
+                          {QStringLiteral("links"), m_links},
+                          {QStringLiteral("pass"), QJsonArray::fromStringList(m_passedLinks)}};
+    return QString::fromUtf8(QJsonDocument(cfg).toJson(QJsonDocument::Compact));
+}
+
+void WebPane::applyBehaviour()
+{
+    const QString cfg = behaviourJson();
+    // Later documents get the rules when they are created, before any of their own scripts.
+    QString source = QString::fromUtf8(kPaneScript);
+    source.replace(QStringLiteral("%CONFIG%"), cfg);
+    source.replace(QStringLiteral("%CHANNEL%"), channelScript());
+    QWebEngineScriptCollection& scripts = m_page->scripts();
+    for (const QWebEngineScript& old : scripts.find(kScriptName))
+        scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(kScriptName);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(source);
+    scripts.insert(script);
+    // The current document takes them at once.
+    m_page->runJavaScript(QStringLiteral("window.__qemPane&&window.__qemPane.configure(%1)").arg(cfg),
+                          QWebEngineScript::MainWorld);
+}
+
+void WebPane::setKeyRules(const KeyRules& rules)
+{
+    m_keyRules = rules;
+    applyBehaviour();
+}
+
+KeyRules WebPane::keyRules() const { return m_keyRules; }
+
+void WebPane::setTypingAllowed(bool allowed)
+{
+    m_typing = allowed;
+    applyBehaviour();
+}
+
+bool WebPane::typingAllowed() const { return m_typing; }
+
+void WebPane::setSelectionAllowed(bool allowed)
+{
+    m_selection = allowed;
+    applyBehaviour();
+}
+
+bool WebPane::selectionAllowed() const { return m_selection; }
+
+void WebPane::setDragAllowed(bool allowed)
+{
+    m_drag = allowed;
+    applyBehaviour();
+}
+
+bool WebPane::dragAllowed() const { return m_drag; }
+
+void WebPane::setLinkRouting(bool on)
+{
+    m_links = on;
+    applyBehaviour();
+}
+
+bool WebPane::linkRouting() const { return m_links; }
+
+void WebPane::setPassedLinkTexts(const QStringList& texts)
+{
+    m_passedLinks = texts;
+    applyBehaviour();
+}
+
+QStringList WebPane::passedLinkTexts() const { return m_passedLinks; }
+
+} // namespace platform
+
+#include "WebPane.moc"

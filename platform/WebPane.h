@@ -1,0 +1,209 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEnginePage;
+class QWebEngineView;
+
+namespace platform {
+
+// True for the keys the browser panes neutralise: F5 (116), Esc (27), and any key while
+// Ctrl is held (copy and paste included).
+bool IsBlockedKey(int keyCode, bool ctrlHeld);
+
+// The address a link points at, read from the link's outer HTML the way every window does:
+// the text after " href=" up to the first blank or ">" behind it, with every double quote,
+// "javascript:views('", "javascript:viewprofile('" and "')" removed and "&amp;" made "&".
+// Empty when the HTML has no " href=" or nothing ends the address.
+QString linkTarget(const QString& outerHtml);
+
+// The one browser profile of the process, shared by every pane: off the record (nothing is
+// kept on disk), no HTTP cache, its cookies bridged to platform::cookieStore().
+QWebEngineProfile* webProfile();
+
+// What a pane's page does with a key-down that the rule matches. Rules are tried in order;
+// the first that matches decides, and a key no rule matches passes unchanged. The page
+// decides on its own (the way to the program is asynchronous) and reports the key after.
+struct KeyRule {
+    enum Action {
+        Pass,    // the key goes on as usual
+        Cancel,  // nothing happens: the page's own handlers never see it
+        Replace, // the page's own handlers see the replacement key code
+    };
+    int keyCode = -1;          // -1: any key
+    bool onlyWithCtrl = false; // the rule matches only while Ctrl is held
+    Action action = Replace;
+    int replacement = 67;      // the key code a replaced key shows
+    bool cancelDefault = true; // a replaced key's own effect (typing, shortcuts) is cancelled
+
+    friend bool operator==(const KeyRule&, const KeyRule&) = default;
+};
+using KeyRules = QList<KeyRule>;
+
+// IsBlockedKey as page rules: F5, Esc and every key with Ctrl show key code 67 and do
+// nothing else. The rule set of a new pane.
+KeyRules blockedKeyRules();
+
+class WebPanePage;
+class WebPaneBridge;
+
+// An embedded browser pane: navigation (with form posts), documents written by the program,
+// synchronous reads and writes of the document, printing, and the page events the windows
+// route (link clicks, keys), with context menus, pop-up windows and dragging suppressed.
+class WebPane : public QWidget {
+    Q_OBJECT
+public:
+    // How long a synchronous read or write of the document waits for the page.
+    static constexpr qint64 kScriptTimeoutMs = 5000;
+
+    explicit WebPane(QWidget* parent = nullptr);
+    ~WebPane() override;
+
+    // --- Navigation (asynchronous: completion arrives through the signals) ---
+
+    // Loads an address. Cookies written to the shared store go to the engine first.
+    // headerText: extra request headers as "Name: value" lines separated by CR LF.
+    void navigate(const QUrl& url, const QByteArray& headerText = {});
+    // Loads an address as a form submission with this body. Without a Content-Type among
+    // the headers, "application/x-www-form-urlencoded" is sent.
+    void navigatePost(const QUrl& url, const QByteArray& body, const QByteArray& headerText = {});
+    void stop();
+    void reload();
+    QUrl url() const;
+    QString title() const;
+    bool isLoading() const;
+    // Waits (pumping events) until no load is running; false on time-out.
+    bool waitForLoad(qint64 timeoutMs = 30000);
+
+    // --- Documents ---
+
+    // Replaces the pane's document by this HTML and waits until it is complete. Relative
+    // addresses in it resolve against baseUrl. False when the document did not complete.
+    // The completion signals follow as for any load (for a document too large for a data:
+    // address, those of the blank page it is written into); the program is not asked.
+    bool writeDocument(const QString& html, const QUrl& baseUrl = {}, qint64 timeoutMs = 10000);
+
+    // --- Synchronous reads (a pumped wait on the page's script; empty on failure) ---
+
+    // Runs a script in the page and returns its value; ok tells whether an answer came.
+    QVariant evaluate(const QString& script, bool* ok = nullptr, qint64 timeoutMs = kScriptTimeoutMs);
+    QString documentHtml();  // outer HTML of the document element
+    QString documentText();  // inner text of the document element
+    QString bodyHtml();
+    QString bodyText();
+    // An element found by id, else the first with that name.
+    bool hasElement(const QString& idOrName);
+    QString elementValue(const QString& idOrName);
+    QString elementHtml(const QString& idOrName);
+    QString elementText(const QString& idOrName);
+    QString activeElementTag(); // upper case, as the windows compare it
+    QString activeElementHtml();
+    int scrollTop();
+
+    // --- Writes (synchronous; false when the page did not do it) ---
+
+    bool setElementValue(const QString& idOrName, const QString& value);
+    bool setBodyHtml(const QString& html);
+    // where: "beforeBegin", "afterBegin", "beforeEnd", "afterEnd" (any case); on the body
+    // when idOrName is empty.
+    bool insertAdjacentHtml(const QString& where, const QString& html, const QString& idOrName = {});
+    // The document's editing command ("SelectAll", "Unselect", "Copy", "Paste", "Bold", ...);
+    // "Refresh" reloads the page. Returns the command's own answer.
+    bool execCommand(const QString& command, const QVariant& argument = {});
+    bool setScrollTop(int top);
+    // Runs a script without waiting for it.
+    void runScript(const QString& script);
+
+    // --- Printing ---
+
+    // Writes the document as a PDF file and waits for it; false when it failed.
+    bool printToPdf(const QString& filePath, qint64 timeoutMs = 60000);
+
+    // --- Page behaviour (applies to the current document and every later one) ---
+
+    void setKeyRules(const KeyRules& rules);
+    KeyRules keyRules() const;
+    // Character key presses cancelled (typing into the page's fields does nothing).
+    void setTypingAllowed(bool allowed);
+    bool typingAllowed() const;
+    void setSelectionAllowed(bool allowed); // default: allowed
+    bool selectionAllowed() const;
+    void setDragAllowed(bool allowed);      // default: refused
+    bool dragAllowed() const;
+    // With routing off (a payment page), link clicks are neither reported nor cancelled.
+    void setLinkRouting(bool on);
+    bool linkRouting() const;
+    // Links whose outer HTML contains one of these texts (such as "javascript:") go on in
+    // the page unreported.
+    void setPassedLinkTexts(const QStringList& texts);
+    QStringList passedLinkTexts() const;
+
+    QWebEngineView* view() const;
+    QWebEnginePage* page() const;
+
+signals:
+    // A navigation is about to start; setting *cancel stops it (quietly: no completion
+    // follows). Not asked for "about:blank" (the engine starts it without asking) nor for
+    // the program's own writeDocument.
+    void beforeNavigate(const QUrl& url, bool isMainFrame, bool* cancel);
+    // The navigation went through: the new document is on its way (its page events are
+    // bound as it is created).
+    void navigateComplete(const QUrl& url);
+    // The document finished loading; ok is false for a page that failed to load (the
+    // engine's error page is then shown). A stopped or refused load completes nothing.
+    void documentComplete(const QUrl& url, bool ok);
+    void progressChanged(int percent);
+    void titleChanged(const QString& title);
+    // A page asked for a new window; it was refused. The program decides what to open.
+    void newWindowRequested(const QUrl& url);
+    // A click on an "A" element (or inside one), cancelled in the page.
+    void linkClicked(const QString& outerHtml);
+    // A key-down in the page, after the page applied its rules (action: KeyRule::Action).
+    void keyDown(int keyCode, bool ctrl, bool shift, bool alt, int action);
+
+private:
+    friend class WebPanePage;
+    friend class WebPaneBridge;
+    void applyBehaviour();
+    QString behaviourJson() const;
+    void loadRequest(const QUrl& url, const QByteArray& method, const QByteArray& body,
+                     const QByteArray& headerText);
+    bool runWrite(const QString& script);
+    QString readText(const QString& script);
+
+    // Page and bridge callbacks.
+    bool onNavigationRequest(const QUrl& url, bool isMainFrame);
+    void markRequested();
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void onUrlChanged(const QUrl& url);
+    void emitNavigateComplete(const QUrl& url);
+
+    QWebEngineView* m_view = nullptr;
+    WebPanePage* m_page = nullptr;
+    WebPaneBridge* m_bridge = nullptr;
+
+    KeyRules m_keyRules;
+    bool m_typing = true;
+    bool m_selection = true;
+    bool m_drag = false;
+    bool m_links = true;
+    QStringList m_passedLinks;
+
+    bool m_loading = false;
+    bool m_navigateCompleteSent = false;
+    bool m_lastLoadOk = false;
+    quint64 m_requestSerial = 0; // counts loads the program asked for
+    quint64 m_startedSerial = 0; // the last of them asked for when the running load began
+    quint64 m_loadSerial = 0;    // counts ended loads, for waits on one load
+    int m_ownWrites = 0;         // documents written by the program, not yet under way
+};
+
+} // namespace platform
