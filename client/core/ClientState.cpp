@@ -1,0 +1,70 @@
+#include "client/core/ClientState.h"
+
+#include "platform/Settings.h"
+
+Q_LOGGING_CATEGORY(lcClient, "qem.client")
+
+namespace qemm {
+
+namespace {
+
+ClientState freshState()
+{
+    ClientState s;
+    s.MainSite = defaultMainSite();
+    s.AssistantSite = defaultAssistantSite();
+    s.AssistantHost = defaultAssistantHost();
+    return s;
+}
+
+ClientState& stateInstance()
+{
+    static ClientState s = freshState();
+    return s;
+}
+
+MemberInfo& memberInstance()
+{
+    static MemberInfo m;
+    return m;
+}
+
+} // namespace
+
+ClientState& state() { return stateInstance(); }
+MemberInfo& member() { return memberInstance(); }
+
+void resetClientState()
+{
+    stateInstance() = freshState();
+    memberInstance() = MemberInfo{};
+}
+
+QString libraryVersion() { return QStringLiteral(QEMM_VERSION); }
+
+QString revision() { return libraryVersion().section(QLatin1Char('.'), -1); }
+
+QString defaultMainSite()
+{
+    return platform::setting(QStringLiteral("Client/MainSite"), QStringLiteral("http://127.0.0.1:8700")).toString();
+}
+
+QString defaultAssistantSite()
+{
+    return platform::setting(QStringLiteral("Client/AssistantSite"), QStringLiteral("http://127.0.0.1:8700")).toString();
+}
+
+QString defaultAssistantHost()
+{
+    return platform::setting(QStringLiteral("Client/AssistantHost"), QStringLiteral("127.0.0.1")).toString();
+}
+
+QString mainHostName()
+{
+    QString host = state().MainSite;
+    if (host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        host = host.mid(7);
+    return host;
+}
+
+} // namespace qemm

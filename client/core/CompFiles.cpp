@@ -1,0 +1,393 @@
+#include "client/core/CompFiles.h"
+
+#include "client/core/ClientActions.h"
+#include "client/core/ClientState.h"
+#include "client/core/DownloadObject.h"
+#include "client/core/ErrReport.h"
+#include "client/core/InetFunc.h"
+#include "client/core/LangWrap.h"
+#include "common/CallerToken.h"
+#include "common/ErrorReport.h"
+#include "common/Inflate.h"
+#include "platform/Inet.h"
+#include "platform/Screen.h"
+#include "platform/Settings.h"
+#include "platform/Signature.h"
+#include "platform/Timer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+
+namespace qemm {
+
+namespace {
+
+// The most a wrapped file may inflate to without the decompression component.
+constexpr qint64 kInflateCap = qint64(256) * 1024 * 1024;
+
+QString g_downloadLocalPath;
+QString g_downloadAddress;
+
+QHash<QString, JobEndAction>& jobEndActions()
+{
+    static QHash<QString, JobEndAction> actions;
+    return actions;
+}
+
+QString cleanPath(QString path)
+{
+    path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return path;
+}
+
+bool removeFile(const QString& path)
+{
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
+// A version part as it compares: by its number when it is one, else by its text.
+int comparePart(const QString& installed, const QString& expected)
+{
+    bool okA = false, okB = false;
+    const qint64 a = installed.trimmed().toLongLong(&okA);
+    const qint64 b = expected.trimmed().toLongLong(&okB);
+    if (okA && okB)
+        return a < b ? -1 : (a > b ? 1 : 0);
+    return QString::compare(installed, expected);
+}
+
+bool componentCheck(const QString& fileName, const QString& reportName)
+{
+    try {
+        const QString path = platform::programFile(fileName);
+        QString version;
+        qint32 length = 0;
+        for (int pass = 1; pass <= 4; ++pass) {
+            if (GetInfo_DLL(path, version, length))
+                return true;
+            GetQEMDLFile(fileName);
+        }
+        // The file the last fetch brought must pass the same check; a file still missing fails.
+        return GetInfo_DLL(path, version, length);
+    } catch (const common::Error& e) {
+        ErrReport(reportName, e.number, e.description);
+    }
+    return false;
+}
+
+} // namespace
+
+bool GetFileVerInfo(const QString& path, FileVerInfo& info)
+{
+    try {
+        if (!QFileInfo::exists(path))
+            common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
+        const QString version = platform::fileVersionText(path);
+        if (version.isEmpty())
+            return false;
+        info.FileType = QStringLiteral("DLL");
+        info.FileSubtype.clear();
+        info.TargetSystem = QStringLiteral("NT-Win32");
+        info.Flags.clear();
+        info.ProductVersion = version;
+        info.FileVersion = version;
+        info.StructVersion = QStringLiteral("1.0");
+        return true;
+    } catch (const common::Error& e) {
+        ErrReport(QStringLiteral("GetFileVerInfo"), e.number, e.description, path);
+    }
+    return false;
+}
+
+bool GetInfo_DLL(const QString& rawPath, QString& version, qint32& length)
+{
+    const QString path = cleanPath(rawPath);
+    try {
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            return false;
+        length = qint32(QFileInfo(path).size());
+        FileVerInfo info;
+        if (!GetFileVerInfo(path, info)) {
+            removeFile(path);
+            return false;
+        }
+        if (!platform::verifyFileSignature(path)) {
+            removeFile(path);
+            return false;
+        }
+        version = info.ProductVersion;
+        const QString lower = path.toLower();
+        if (lower.contains(QLatin1String(".dll")) || lower.contains(QLatin1String(".ocx"))) {
+            const platform::RegistrationCode code = platform::registerComponent(path);
+            if (code != platform::RegistrationCode::Registered)
+                ErrReportAlways(QStringLiteral("GetInfo_DLL"), QString(),
+                                path + QStringLiteral(" / ") + platform::registrationFailureText(code));
+        }
+        return true;
+    } catch (const common::Error& e) {
+        ErrReport(QStringLiteral("GetInfo_DLL"), e.number, e.description, path);
+    }
+    return false;
+}
+
+qint32 CompareVersion(const QString& installed, const QString& expected)
+{
+    if (!installed.contains(QLatin1Char('.')) || !expected.contains(QLatin1Char('.')))
+        return -1;
+    if (installed == expected)
+        return 0;
+    QString a = installed, b = expected;
+    for (int part = 0; part < 2; ++part) {
+        const int da = int(a.indexOf(QLatin1Char('.')));
+        const int db = int(b.indexOf(QLatin1Char('.')));
+        if (comparePart(da < 0 ? a : a.left(da), db < 0 ? b : b.left(db)) < 0)
+            return -1;
+        a = da < 0 ? QString() : a.mid(da + 1);
+        b = db < 0 ? QString() : b.mid(db + 1);
+    }
+    // The installed text has a part more than the expected one: its fourth part pairs with the
+    // expected third.
+    const int dot = int(a.indexOf(QLatin1Char('.')));
+    bool okA = false, okB = false;
+    const qint64 ia = (dot < 0 ? a : a.mid(dot + 1)).trimmed().toLongLong(&okA);
+    const qint64 ib = b.trimmed().toLongLong(&okB);
+    if (!okA || !okB)
+        return -1;
+    return ia >= ib ? qint32(ia - ib) : -1;
+}
+
+bool JpgFileClean(const QString& path, qint64 offset, QByteArray& output)
+{
+    try {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
+        output = f.readAll().mid(offset);
+        return true;
+    } catch (const common::Error& e) {
+        ErrReport(QStringLiteral("JpgFileClean"), e.number, e.description, path);
+    }
+    return false;
+}
+
+bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray& output, bool save, bool strip)
+{
+    try {
+        QByteArray in = input;
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            if (!JpgFileClean(path, strip ? common::kPictureHeadBytes : 0, in))
+                return false;
+        }
+        platform::ObjectRef decompress = platform::createObject(QStringLiteral("KODECOMPRESS.Obj"));
+        if (decompress.isNull()) {
+            // Without the component (the file being fetched may be the component itself) zlib
+            // in process takes its place.
+            QByteArray inflated;
+            if (common::inflateZlib(in, &inflated, kInflateCap) != common::InflateResult::Ok)
+                return false;
+            output = inflated;
+        } else {
+            QVariantList args{in, 0, QVariant()};
+            const QVariant result = decompress.call(QStringLiteral("Decompress"), args);
+            if (!result.isValid() || result.toInt() != 0)
+                return false;
+            output = args[2].toByteArray();
+        }
+        if (save) {
+            QString why;
+            if (!platform::replaceFile(path, output, &why))
+                common::raise(common::err::PathNotFound, why);
+        }
+        return true;
+    } catch (const common::Error& e) {
+        ErrReport(QStringLiteral("FileDeCompress"), e.number, e.description, path);
+    }
+    return false;
+}
+
+void GetQEMDLFile(const QString& fileName)
+{
+    QString served = fileName;
+    if (served.endsWith(QLatin1String(".dll")))
+        served = served.left(served.size() - 4) + QStringLiteral(".jpg");
+    for (int attempt = 1;; ++attempt) {
+        try {
+            QPointer<FrmInet> frm = new FrmInet;
+            const QByteArray bytes = frm->Inet()->OpenURLBytes(state().DownloadBase + served);
+            FrmInet::end(frm);
+            if (bytes.size() <= 1000)
+                common::raise(common::err::TransferTimeout, QStringLiteral("cannotdownload."));
+            const QString target = cleanPath(platform::programFile(fileName));
+            if (!removeFile(target))
+                common::raise(75, QStringLiteral("Path/File access error"));
+            QString why;
+            if (!platform::replaceFile(target, bytes, &why))
+                common::raise(75, why);
+            QByteArray inflated;
+            FileDeCompress(target, {}, inflated, true, true);
+            return;
+        } catch (const common::Error& e) {
+            if (e.number == common::err::TransferTimeout && attempt < 3)
+                continue;
+            ErrReport(QStringLiteral("GetQEMDLFile"), e.number, e.description, fileName);
+            return;
+        }
+    }
+}
+
+void DL_DLL_CHK()
+{
+    const QString path = platform::programFile(QStringLiteral("qemd2010.dll"));
+    for (int pass = 1; pass <= 4; ++pass) {
+        QString version;
+        qint32 length = 0;
+        if (GetInfo_DLL(path, version, length) && CompareVersion(version, state().DLVersion) >= 0)
+            return;
+        GetQEMDLFile(QStringLiteral("qemd2010.dll"));
+    }
+}
+
+bool KODeCompress_CHK() { return componentCheck(QStringLiteral("KODeCompress2010.dll"), QStringLiteral("KODeCompress_CHK")); }
+
+bool LANG_CHK() { return componentCheck(QStringLiteral("QEML2010.dll"), QStringLiteral("LANG_CHK")); }
+
+// ---- The poller ---------------------------------------------------------------------------
+
+namespace {
+QPointer<FrmDllState_Other>& pollerOther()
+{
+    static QPointer<FrmDllState_Other> p;
+    return p;
+}
+} // namespace
+
+FrmDllState_Other::FrmDllState_Other() : platform::Form(QStringLiteral("FrmDllState_Other"), QLatin1String(kOwner))
+{
+    hide();
+    // Off screen: the window is never seen.
+    Move(platform::screenWidthTwips() * 2, platform::screenHeightTwips() * 2);
+    m_tmrState = new platform::Timer(1000, this);
+    m_tmrState->stop();
+    connect(m_tmrState, &platform::Timer::timeout, this, &FrmDllState_Other::TmrState_Timer);
+}
+
+FrmDllState_Other* FrmDllState_Other::instance()
+{
+    QPointer<FrmDllState_Other>& p = pollerOther();
+    if (!p || !p->isLoaded())
+        p = new FrmDllState_Other;
+    return p;
+}
+
+void FrmDllState_Other::TmrState_Timer()
+{
+    QString st;
+    try {
+        if (++m_ticks > 9000) {
+            m_tmrState->stop();
+            Unload();
+            return;
+        }
+        if (state().DownloadStop) {
+            m_tmrState->stop();
+            ReShowForms();
+            return;
+        }
+        platform::ObjectRef& obj = downloadObject();
+        st = obj.isNull() ? QString() : obj.get(QStringLiteral("AG")).toString();
+        if (st == QLatin1String("END.")) {
+            m_tmrState->stop();
+            obj.release();
+            Unload();
+            const QString job = state().JobWord;
+            if (job == QLatin1String(kJobList) || job == QLatin1String(kJobItem)) {
+                const QString path = g_downloadLocalPath;
+                QByteArray inflated;
+                if (FileDeCompress(path, {}, inflated, true, false)) {
+                    const JobEndAction action = jobEndActions().value(job);
+                    if (action)
+                        action(path);
+                }
+            }
+        } else if (st == QLatin1String("ERROR.")) {
+            ++m_errors;
+            m_tmrState->stop();
+            obj.release();
+            Unload();
+            ReShowForms();
+        } else if (st == QLatin1String("ABORT.")) {
+            m_tmrState->stop();
+            obj.release();
+            Unload();
+            ReShowForms();
+        }
+    } catch (const common::Error& e) {
+        ErrReport(name() + QStringLiteral("_TmrState_Timer"), e.number, e.description, st);
+        m_tmrState->stop();
+    }
+}
+
+// ---- Downloads ----------------------------------------------------------------------------
+
+platform::ObjectRef& downloadObject()
+{
+    static platform::ObjectRef obj;
+    return obj;
+}
+
+QString downloadLocalPath() { return g_downloadLocalPath; }
+QString downloadAddress() { return g_downloadAddress; }
+
+void setJobEndAction(const QString& jobWord, JobEndAction action) { jobEndActions()[jobWord] = std::move(action); }
+
+void FileDownload(platform::Form* owner, const QString& proxyAddress, const QString& proxyPort, const QString& localPath,
+                  const QString& address, const QString& version, qint32 length, const QString& caption, bool show,
+                  bool fade)
+{
+    try {
+        if (!ensureDownloadLibrary())
+            return;
+        const QString token = common::token::buildDownloadToken(caption, localPath);
+        state().DownloadStop = false;
+        platform::Timer* timer = nullptr;
+        if (auto* poller = qobject_cast<FrmDllState_Other*>(owner))
+            timer = poller->TmrState();
+        else if (owner)
+            timer = owner->findChild<platform::Timer*>(QStringLiteral("TmrState"));
+        if (timer) {
+            timer->setInterval(100);
+            timer->setEnabled(true);
+        }
+        g_downloadLocalPath = localPath;
+        g_downloadAddress = address.left(address.size() - 4) + QStringLiteral(".jpg");
+
+        platform::ObjectRef& obj = downloadObject();
+        obj.release();
+        obj = createDownloadObject();
+        if (obj.isNull())
+            common::raise(common::err::CannotCreateObject, obj.lastErrorDescription());
+        const QString nameForService = member().UserName.isEmpty() ? mainHostName() : member().UserName;
+        const bool written = obj.set(QStringLiteral("AL"), proxyAddress) && obj.set(QStringLiteral("BL"), proxyPort) &&
+                             obj.set(QStringLiteral("CL"), localPath) && obj.set(QStringLiteral("DL"), g_downloadAddress) &&
+                             obj.set(QStringLiteral("EL"), length) && obj.set(QStringLiteral("FL"), version) &&
+                             obj.set(QStringLiteral("GL"), show) && obj.set(QStringLiteral("HL"), fade) &&
+                             obj.set(QStringLiteral("LL"), QStringLiteral("qem downloading")) &&
+                             obj.set(QStringLiteral("ML"), GBShow(caption)) && obj.set(QStringLiteral("nl"), nameForService);
+        if (!written)
+            common::raise(obj.lastError(), obj.lastErrorDescription());
+        if (timer) {
+            timer->setInterval(100);
+            timer->setEnabled(true);
+        }
+        // The job runs inside this write and returns when it has ended; the poller may release
+        // the object meanwhile, which then ends when the write returns.
+        obj.set(QStringLiteral("OL"), token);
+    } catch (const common::Error& e) {
+        ErrReport(QStringLiteral("FileDownload"), e.number, e.description, localPath);
+    }
+}
+
+} // namespace qemm
