@@ -6,6 +6,7 @@
 #include "client/core/LangWrap.h"
 #include "client/core/QEMMCLS.h"
 #include "common/Inflate.h"
+#include "platform/Form.h"
 
 using namespace qemm;
 
@@ -244,4 +245,22 @@ TEST_F(StartUp, AnUnsignedComponentIsDeletedAndFetchedAgain)
     EXPECT_TRUE(state().LoginStepReached);
     EXPECT_EQ(requestCount(QStringLiteral("/qem/dll/dl/QEML2010.jpg")), 1);
     EXPECT_TRUE(platform::verifyFileSignature(file("QEML2010.dll")));
+}
+
+TEST(HandOver, ReleasingTheClassUnloadsEveryWindowOfTheLibrary)
+{
+    platform::ObjectRef cls = platform::ObjectRef::fromObject(std::make_unique<QEMMCLS>());
+    auto* login = new platform::Form(QStringLiteral("FrmLogin"), QLatin1String(kOwner));
+    auto* main = new platform::Form(QStringLiteral("FrmQEM"), QLatin1String(kOwner));
+    // A window that refuses to go is unloaded all the same.
+    QObject::connect(main, &platform::Form::queryUnload, [](bool* cancel, int) { *cancel = true; });
+    platform::Form other(QStringLiteral("FrmMain"), QStringLiteral("launcher"));
+    login->Show();
+    main->Show();
+    UnloadAllForms(QStringLiteral("FrmQEM"));
+    EXPECT_FALSE(login->isLoaded());
+    ASSERT_EQ(platform::openForms(QLatin1String(kOwner)).size(), 1);
+    cls.release();
+    EXPECT_TRUE(platform::openForms(QLatin1String(kOwner)).isEmpty());
+    EXPECT_TRUE(other.isLoaded());
 }

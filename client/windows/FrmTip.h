@@ -25,4 +25,10 @@ TipResult FrmTipShow(const QString& text, bool modal, bool onTop, int timeOut, c
 void showNotice(const QString& text);
 bool askQuestion(const QString& text, int timeOut, bool onTop = false);
 
+// The address a click on a link of a box's page opens outside, or empty when it opens nothing:
+// relative addresses are completed with the assistant site, "/popchat.asp?id=" becomes
+// "/info.asp?id=", and only what is not an ".asp" page of the service's own hosts goes out.
+// The box closes with the Cancel answer in either case.
+QString tipLinkAddress(const QString& outerHtml);
+
 } // namespace qemm
