@@ -45,9 +45,18 @@ TEST(HandOver, SitesAndCompatibilityCodeFromTheDLWrite)
         platform::setSetting(QLatin1String(key), QVariant());
 }
 
-TEST(HandOver, VersionAndLengthPairsAndTheMembersNumber)
+// The class installs the client's reporter; these tests have no service to report to.
+platform::ObjectRef createClassWithoutReporter()
 {
     platform::ObjectRef cls = platform::ObjectRef::fromObject(std::make_unique<QEMMCLS>());
+    common::installReporter({});
+    common::clearRecordedReports();
+    return cls;
+}
+
+TEST(HandOver, VersionAndLengthPairsAndTheMembersNumber)
+{
+    platform::ObjectRef cls = createClassWithoutReporter();
     EXPECT_EQ(cls.get("ag").toString(), "DOING.");
     cls.set("BL", "1.0.5#40960");
     cls.set("cl", "1.0.6#512000");
@@ -79,6 +88,7 @@ TEST(HandOver, VersionAndLengthPairsAndTheMembersNumber)
     cls.set("il", "not a token");
     EXPECT_EQ(cls.get("AG").toString(), "DOING.");
     EXPECT_FALSE(state().LoginStepReached);
+    EXPECT_TRUE(common::recordedReports().isEmpty());
 }
 
 TEST(HandOver, PortalNumberIsAnyWholeNumberOfThePartnerPortalEdition)
@@ -249,7 +259,7 @@ TEST_F(StartUp, AnUnsignedComponentIsDeletedAndFetchedAgain)
 
 TEST(HandOver, ReleasingTheClassUnloadsEveryWindowOfTheLibrary)
 {
-    platform::ObjectRef cls = platform::ObjectRef::fromObject(std::make_unique<QEMMCLS>());
+    platform::ObjectRef cls = createClassWithoutReporter();
     auto* login = new platform::Form(QStringLiteral("FrmLogin"), QLatin1String(kOwner));
     auto* main = new platform::Form(QStringLiteral("FrmQEM"), QLatin1String(kOwner));
     // A window that refuses to go is unloaded all the same.
