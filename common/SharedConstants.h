@@ -17,6 +17,9 @@ inline constexpr const char* kClientCallerConstant =
 inline constexpr const char* kTestCallerConstant = "noceU3qdgtDWvxtzgDU3rdbuirftTYSu9CePJE7edmBFG4isUFGRQ3wy";
 // The five characters that stand for the blank of the time in the main client's token.
 inline constexpr const char* kClientTimeMarker = "rDJiJ";
+// Access constant that the language wrapper hands to the language library with every request
+// (35 characters).
+inline constexpr const char* kLanguageAccessConstant = "6fp1zxpNg5ie6bliUvJAz3D7IlVC89hRPVJ";
 
 // Setting names under which an installation may replace the defaults above.
 inline constexpr const char* kDownloadCallerConstantKey = "Tokens/DownloadCallerConstant";
@@ -24,6 +27,7 @@ inline constexpr const char* kClientCallerConstantKey = "Tokens/ClientCallerCons
 inline constexpr const char* kTestCallerConstantKey = "Tokens/TestCallerConstant";
 inline constexpr const char* kClientTimeMarkerKey = "Tokens/ClientTimeMarker";
 inline constexpr const char* kShiftCipherKeyKey = "Cipher/ShiftKey";
+inline constexpr const char* kLanguageAccessConstantKey = "Tokens/LanguageAccessConstant";
 
 // The value of a shared constant: the setting when present, else the built-in default.
 QString value(const char* key, const char* builtIn);
@@ -31,5 +35,6 @@ inline QString downloadCallerConstant() { return value(kDownloadCallerConstantKe
 inline QString clientCallerConstant() { return value(kClientCallerConstantKey, kClientCallerConstant); }
 inline QString testCallerConstant() { return value(kTestCallerConstantKey, kTestCallerConstant); }
 inline QString clientTimeMarker() { return value(kClientTimeMarkerKey, kClientTimeMarker); }
+inline QString languageAccessConstant() { return value(kLanguageAccessConstantKey, kLanguageAccessConstant); }
 
 } // namespace common::shared
