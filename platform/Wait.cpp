@@ -21,7 +21,11 @@ bool processOnce(bool mayBlock)
 {
     bool any = false;
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread())) {
-        QCoreApplication::sendPostedEvents();
+        // Before a blocking pass the dispatcher delivers posted events itself and returns after
+        // them: delivered here, a handler among them could run nested waits that use up the
+        // caller's wake-up, and the blocking pass would then sleep with nothing left to wake it.
+        if (!mayBlock)
+            QCoreApplication::sendPostedEvents();
         any = dispatcher->processEvents(mayBlock ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
     }
     const qint64 before = nextManualTimerDeadline();

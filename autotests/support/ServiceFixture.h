@@ -1,0 +1,68 @@
+#pragma once
+
+#include "service/Server.h"
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// The stand-in service for a test: in the test's own process (the rule for end-to-end tests)
+// or as the qem-service program, on a free loopback port with temporary data and served
+// folders, stopped when the fixture ends. Switches and the request log work in both modes.
+class ServiceFixture {
+public:
+    enum class Mode { InProcess, Process };
+
+    explicit ServiceFixture(Mode mode = Mode::InProcess);
+    ~ServiceFixture();
+    ServiceFixture(const ServiceFixture&) = delete;
+    ServiceFixture& operator=(const ServiceFixture&) = delete;
+
+    // Starts the service with every page registered; false when it did not come up.
+    bool start();
+    void stop();
+    bool isRunning() const;
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;                          // "http://127.0.0.1:port"
+    QString url(const QString& pathAndQuery) const;   // baseUrl() + pathAndQuery
+    QString dataDir() const;
+    QString servedDir() const;
+
+    // Puts a file into the served folder and lists it in the manifest, downloadable at
+    // "/qem/dll/dl/" + servedName.
+    void addDownload(const QString& servedName, const QByteArray& bytes, const QString& fileName = {},
+                     const QString& answerVersion = QStringLiteral("1.0.0"),
+                     const QString& fileVersion = QStringLiteral("1.0.0.0"), qint64 inflatedBytes = 0);
+
+    // The server itself, to add pages or read sessions (in-process mode only).
+    service::Server& server();
+
+    void failNext(const QString& path, int count, service::FailMode mode = service::FailMode::ServerError);
+    void hang(const QString& path, int count = -1, int maxMs = 60000);
+    void release(const QString& path);
+    void cutNext(const QString& path, qint64 afterBytes, int count = 1);
+    void clearSwitches();
+    int heldCount(const QString& path = {});
+    QList<service::LogEntry> requestLog();
+    QList<service::LogEntry> requestsTo(const QString& path);
+    void clearLog();
+
+    // The program's standard output so far, and its exit code once stopped (process mode;
+    // -1 while it runs or when it crashed).
+    QString processOutput() const;
+    int exitCode() const;
+
+private:
+    QByteArray control(const QString& action, const QList<QPair<QString, QString>>& args = {});
+    void writeManifest();
+
+    Mode m_mode;
+    QTemporaryDir m_root;
+    quint16 m_port = 0;
+    std::unique_ptr<service::Server> m_server;
+    std::unique_ptr<QProcess> m_process;
+    QStringList m_manifestLines;
+};

@@ -1,0 +1,10 @@
+#include "service/Pages.h"
+
+namespace service {
+
+void registerPages(Server& server)
+{
+    registerDownloadPages(server);
+}
+
+} // namespace service

@@ -1,0 +1,824 @@
+#include "service/Server.h"
+
+#include "platform/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace service {
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int portOf(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+// Shuts down the connections this process accepted on `localPort` (from `remotePort`, or all
+// with -1). cpp-httplib gives a handler no access to its socket, and a worker idling on a
+// kept-alive connection only notices a stop when its connection ends.
+void shutdownConnections(int localPort, int remotePort)
+{
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent* e = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || fd == dirfd(dir))
+            continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t length = sizeof local;
+        if (getsockname(int(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0 || portOf(local) != localPort)
+            continue;
+        length = sizeof peer;
+        if (getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0) // the listening socket
+            continue;
+        if (remotePort >= 0 && portOf(peer) != remotePort)
+            continue;
+        ::shutdown(int(fd), SHUT_RDWR);
+    }
+    closedir(dir);
+}
+
+struct Switch {
+    int failCount = 0;
+    FailMode failMode = FailMode::ServerError;
+    int hangCount = 0;
+    int hangMaxMs = 60000;
+    int cutCount = 0;
+    qint64 cutAfter = 0;
+    bool isOff() const { return failCount == 0 && hangCount == 0 && cutCount == 0; }
+};
+
+// Takes one use of a counted switch; -1 stays on.
+bool take(int& count)
+{
+    if (count == 0)
+        return false;
+    if (count > 0)
+        --count;
+    return true;
+}
+
+QString key(const QString& path) { return path.isEmpty() ? QStringLiteral("*") : path.toLower(); }
+
+QString json(const QJsonValue& v) { return v.toString(); }
+
+} // namespace
+
+QByteArray percentDecode(const QByteArray& encoded, bool plusIsBlank)
+{
+    QByteArray out;
+    out.reserve(encoded.size());
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        const char c = encoded[i];
+        if (c == '%' && i + 2 < encoded.size() && hexValue(encoded[i + 1]) >= 0 && hexValue(encoded[i + 2]) >= 0) {
+            out.append(char(hexValue(encoded[i + 1]) * 16 + hexValue(encoded[i + 2])));
+            i += 2;
+        } else if (c == '+' && plusIsBlank) {
+            out.append(' ');
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QList<QPair<QString, QString>> decodeFields(const QByteArray& encoded, bool plusIsBlank)
+{
+    QList<QPair<QString, QString>> fields;
+    if (encoded.isEmpty())
+        return fields;
+    for (const QByteArray& item : encoded.split('&')) {
+        if (item.isEmpty())
+            continue;
+        const qsizetype eq = item.indexOf('=');
+        const QByteArray name = eq < 0 ? item : item.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : item.mid(eq + 1);
+        fields.append({platform::codepage::fromGbk(percentDecode(name, plusIsBlank)),
+                       platform::codepage::fromGbk(percentDecode(value, plusIsBlank))});
+    }
+    return fields;
+}
+
+QString maskedText(const QByteArray& encoded, bool plusIsBlank)
+{
+    QStringList parts;
+    for (const QByteArray& item : encoded.split('&')) {
+        const qsizetype eq = item.indexOf('=');
+        const QString name = platform::codepage::fromGbk(percentDecode(eq < 0 ? item : item.left(eq), plusIsBlank));
+        if (eq < 0) {
+            parts << name;
+            continue;
+        }
+        // The scrambled credentials never reach a log in the clear.
+        const QString value = name.trimmed().compare(QLatin1String("code"), Qt::CaseInsensitive) == 0
+                                  ? QStringLiteral("***")
+                                  : platform::codepage::fromGbk(percentDecode(item.mid(eq + 1), plusIsBlank));
+        parts << name + QLatin1Char('=') + value;
+    }
+    return parts.join(QLatin1Char('&'));
+}
+
+// ---------------------------------------------------------------------------------------------
+// LogEntry
+
+QString LogEntry::header(const QString& name) const
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+QString LogEntry::line() const
+{
+    QString text = QStringLiteral("%1 %2 %3").arg(sequence).arg(method, path);
+    if (!query.isEmpty())
+        text += QLatin1Char('?') + query;
+    if (!body.isEmpty())
+        text += QStringLiteral(" body=") + body;
+    text += QStringLiteral(" -> %1").arg(status);
+    if (!fault.isEmpty())
+        text += QStringLiteral(" [%1]").arg(fault);
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+QJsonObject LogEntry::toJson() const
+{
+    QJsonArray hs;
+    for (const auto& h : headers)
+        hs.append(QJsonArray{h.first, h.second});
+    return QJsonObject{{"sequence", double(sequence)}, {"method", method}, {"host", host},       {"path", path},
+                       {"query", query},               {"body", body},     {"headers", hs},     {"session", session},
+                       {"status", status},             {"fault", fault}};
+}
+
+LogEntry LogEntry::fromJson(const QJsonObject& o)
+{
+    LogEntry e;
+    e.sequence = qint64(o.value("sequence").toDouble());
+    e.method = json(o.value("method"));
+    e.host = json(o.value("host"));
+    e.path = json(o.value("path"));
+    e.query = json(o.value("query"));
+    e.body = json(o.value("body"));
+    for (const QJsonValue& h : o.value("headers").toArray())
+        e.headers.append({h.toArray().at(0).toString(), h.toArray().at(1).toString()});
+    e.session = json(o.value("session"));
+    e.status = o.value("status").toInt();
+    e.fault = json(o.value("fault"));
+    return e;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server
+
+struct Server::Private {
+    ServerOptions options;
+
+    mutable std::mutex mutex;
+    std::condition_variable released;
+    std::unique_ptr<httplib::Server> http;
+    std::thread thread;
+    std::atomic<int> port{0};
+    bool stopping = false;
+
+    QHash<QString, Handler> pages; // by lower-case path
+    QList<QPair<QString, Handler>> prefixes;
+
+    QHash<QString, Switch> switches; // by lower-case path, "*" for every path
+    QHash<QString, int> held;
+    QHash<QString, quint64> releases; // a release of a path moves its count on
+    quint64 releaseAll = 0;
+
+    QList<LogEntry> log;
+    qint64 nextSequence = 1;
+
+    QHash<QString, QHash<QString, QString>> sessions;
+    Manifest manifest;
+
+    // The switch state that applies to one request, taken under the lock.
+    struct Faults {
+        bool fail = false;
+        FailMode failMode = FailMode::ServerError;
+        bool hang = false;
+        int hangMaxMs = 0;
+        qint64 cutAfter = -1;
+    };
+    // The faults given to requests that carried a request id: the network layer of a client
+    // sends a request again when its connection closed early, with the same id, and the
+    // repeat meets the same fault without using up another count.
+    QHash<QString, Faults> faultedRequests;
+
+    Faults takeFaults(const QString& path, const QString& requestId)
+    {
+        if (!requestId.isEmpty()) {
+            auto known = faultedRequests.constFind(requestId);
+            if (known != faultedRequests.constEnd())
+                return *known;
+        }
+        Faults f = takeSwitches(path);
+        if (!requestId.isEmpty() && ((f.fail && f.failMode == FailMode::Drop) || f.cutAfter >= 0)) {
+            if (faultedRequests.size() > 10000)
+                faultedRequests.clear();
+            faultedRequests.insert(requestId, f);
+        }
+        return f;
+    }
+
+    Faults takeSwitches(const QString& path)
+    {
+        Faults f;
+        for (const QString& k : {key(path), QStringLiteral("*")}) {
+            auto it = switches.find(k);
+            if (it == switches.end())
+                continue;
+            if (!f.fail && take(it->failCount)) {
+                f.fail = true;
+                f.failMode = it->failMode;
+            }
+            if (!f.fail && !f.hang && take(it->hangCount)) {
+                f.hang = true;
+                f.hangMaxMs = it->hangMaxMs;
+            }
+            if (!f.fail && f.cutAfter < 0 && take(it->cutCount))
+                f.cutAfter = it->cutAfter;
+        }
+        return f;
+    }
+
+    qint64 appendLog(LogEntry entry)
+    {
+        entry.sequence = nextSequence++;
+        log.append(entry);
+        return entry.sequence;
+    }
+    LogEntry* logEntry(qint64 sequence)
+    {
+        for (qsizetype i = log.size() - 1; i >= 0; --i)
+            if (log[i].sequence == sequence)
+                return &log[i];
+        return nullptr;
+    }
+};
+
+Server::Server(ServerOptions options) : d(std::make_unique<Private>())
+{
+    d->options = std::move(options);
+}
+
+Server::~Server() { stop(); }
+
+const ServerOptions& Server::options() const { return d->options; }
+
+bool Server::isRunning() const { return d->http && d->http->is_running(); }
+
+quint16 Server::port() const { return quint16(d->port.load()); }
+
+QString Server::baseUrl() const
+{
+    const QString host = d->options.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + d->options.host + QLatin1Char(']')
+                                                                     : d->options.host;
+    return QStringLiteral("http://%1:%2").arg(host).arg(port());
+}
+
+bool Server::start()
+{
+    if (d->http)
+        return true;
+    auto http = std::make_unique<httplib::Server>();
+    const httplib::Server::Handler handler = [this](const httplib::Request& req, httplib::Response& res) {
+        dispatch(req, res);
+    };
+    http->Get(".*", handler);
+    http->Post(".*", handler);
+    http->Put(".*", handler);
+    http->Delete(".*", handler);
+    http->Options(".*", handler);
+    // A kept-alive connection that idles is closed soon, so a stop never waits long for it.
+    http->set_keep_alive_timeout(2);
+
+    const std::string host = d->options.host.toStdString();
+    int port = 0;
+    if (d->options.port == 0)
+        port = http->bind_to_any_port(host);
+    else if (http->bind_to_port(host, d->options.port))
+        port = d->options.port;
+    if (port <= 0)
+        return false;
+
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->stopping = false;
+    }
+    d->port = port;
+    httplib::Server* raw = http.get();
+    d->http = std::move(http);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    d->thread = std::thread([raw, ended] {
+        raw->listen_after_bind();
+        *ended = true;
+    });
+    // stop() only reaches a server that runs, so wait until it does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!raw->is_running() && !*ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!raw->is_running()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void Server::stop()
+{
+    if (!d->http)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->stopping = true;
+    }
+    d->released.notify_all();
+    d->http->stop();
+    shutdownConnections(d->port, -1);
+    if (d->thread.joinable())
+        d->thread.join();
+    d->http.reset();
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->stopping = false;
+        d->held.clear();
+    }
+}
+
+void Server::addPage(const QString& path, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->pages.insert(path.toLower(), std::move(handler));
+}
+
+void Server::addPrefix(const QString& prefix, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->prefixes.append({prefix.toLower(), std::move(handler)});
+    // The longest prefix is tried first.
+    std::stable_sort(d->prefixes.begin(), d->prefixes.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+}
+
+void Server::failNext(const QString& path, int count, FailMode mode)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    Switch& s = d->switches[key(path)];
+    s.failCount = count;
+    s.failMode = mode;
+}
+
+void Server::hang(const QString& path, int count, int maxMs)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    Switch& s = d->switches[key(path)];
+    s.hangCount = count;
+    s.hangMaxMs = std::max(0, maxMs);
+}
+
+void Server::release(const QString& path)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        const QString k = key(path);
+        auto it = d->switches.find(k);
+        if (it != d->switches.end())
+            it->hangCount = 0;
+        ++d->releases[k];
+    }
+    d->released.notify_all();
+}
+
+void Server::cutNext(const QString& path, qint64 afterBytes, int count)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    Switch& s = d->switches[key(path)];
+    s.cutCount = count;
+    s.cutAfter = std::max<qint64>(0, afterBytes);
+}
+
+void Server::clearSwitches()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->switches.clear();
+        d->faultedRequests.clear();
+        ++d->releaseAll;
+    }
+    d->released.notify_all();
+}
+
+int Server::heldCount(const QString& path) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (!path.isEmpty())
+        return d->held.value(key(path));
+    int n = 0;
+    for (int v : d->held)
+        n += v;
+    return n;
+}
+
+QList<LogEntry> Server::requestLog() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->log;
+}
+
+QList<LogEntry> Server::requestsTo(const QString& path) const
+{
+    QList<LogEntry> out;
+    for (const LogEntry& e : requestLog())
+        if (e.path.compare(path, Qt::CaseInsensitive) == 0)
+            out.append(e);
+    return out;
+}
+
+void Server::clearLog()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->log.clear();
+}
+
+bool Server::hasSession(const QString& session) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return !session.isEmpty() && d->sessions.contains(session);
+}
+
+QString Server::sessionValue(const QString& session, const QString& key) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->sessions.value(session).value(key);
+}
+
+void Server::setSessionValue(const QString& session, const QString& key, const QString& value)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    auto it = d->sessions.find(session);
+    if (it != d->sessions.end())
+        it->insert(key, value);
+}
+
+QString Server::newSession()
+{
+    // Unguessable: the session stands for the member's login.
+    QByteArray raw(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), 4);
+    const QString id = QString::fromLatin1(raw.toHex());
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->sessions.insert(id, {});
+    return id;
+}
+
+QList<ManifestEntry> Server::manifest() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->manifest.refresh(d->options.servedDir);
+    return d->manifest.entries();
+}
+
+std::optional<ManifestEntry> Server::manifestEntry(const QString& name) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->manifest.refresh(d->options.servedDir);
+    return d->manifest.find(name);
+}
+
+void Server::dispatch(const httplib::Request& req, httplib::Response& res)
+{
+    Call call(*this, req, res);
+    if (call.path().startsWith(QLatin1String(ControlPrefix), Qt::CaseInsensitive)) {
+        // The switches and the log are for tests on this machine only.
+        QHostAddress peer;
+        if (peer.setAddress(QString::fromStdString(req.remote_addr)) && peer.isLoopback())
+            control(call);
+        else
+            call.notFound();
+        return;
+    }
+
+    LogEntry entry;
+    entry.method = call.method();
+    entry.host = call.host();
+    entry.path = call.path();
+    entry.query = maskedText(call.rawQuery(), false);
+    const QByteArray body = call.body();
+    if (!body.isEmpty()) {
+        const bool form = call.header(QStringLiteral("Content-Type")).contains(QLatin1String("x-www-form-urlencoded"), Qt::CaseInsensitive);
+        entry.body = form ? maskedText(body, true) : platform::codepage::fromGbk(body);
+    }
+    for (const auto& h : req.headers) {
+        const QString name = QString::fromStdString(h.first);
+        // cpp-httplib adds the connection's addresses as headers of its own.
+        static const QStringList notReceived = {QStringLiteral("Cookie"), QStringLiteral("REMOTE_ADDR"),
+                                                QStringLiteral("REMOTE_PORT"), QStringLiteral("LOCAL_ADDR"),
+                                                QStringLiteral("LOCAL_PORT")};
+        if (!notReceived.contains(name, Qt::CaseInsensitive))
+            entry.headers.append({name, platform::codepage::fromGbk(QByteArray::fromStdString(h.second))});
+    }
+    entry.session = call.existingSession();
+
+    Private::Faults faults;
+    Handler handler;
+    qint64 sequence = 0;
+    {
+        std::unique_lock<std::mutex> lock(d->mutex);
+        sequence = d->appendLog(entry);
+        faults = d->takeFaults(call.path(), call.header(QLatin1String(RequestIdHeader)));
+        const QString lower = call.path().toLower();
+        auto page = d->pages.find(lower);
+        if (page != d->pages.end()) {
+            handler = *page;
+        } else {
+            for (const auto& p : d->prefixes)
+                if (lower.startsWith(p.first)) {
+                    handler = p.second;
+                    break;
+                }
+        }
+
+        if (faults.hang) {
+            const QString k = key(call.path());
+            const quint64 mine = d->releases.value(k), mineStar = d->releases.value(QStringLiteral("*")), all = d->releaseAll;
+            ++d->held[k];
+            d->released.wait_for(lock, std::chrono::milliseconds(faults.hangMaxMs), [&] {
+                return d->stopping || d->releaseAll != all || d->releases.value(k) != mine ||
+                       d->releases.value(QStringLiteral("*")) != mineStar;
+            });
+            --d->held[k];
+            if (LogEntry* e = d->logEntry(sequence))
+                e->fault = QStringLiteral("hang");
+            if (d->stopping) {
+                res.status = 503;
+                if (LogEntry* e = d->logEntry(sequence))
+                    e->status = 503;
+                return;
+            }
+        }
+    }
+
+    QString fault;
+    if (faults.fail && faults.failMode == FailMode::Drop) {
+        shutdownConnections(port(), req.remote_port);
+        res.status = 500;
+        fault = QStringLiteral("drop");
+    } else if (faults.fail) {
+        call.setStatus(500);
+        call.answer(QStringLiteral("Internal Server Error"), QStringLiteral("text/plain; charset=GBK"));
+        fault = QStringLiteral("fail");
+    } else if (handler) {
+        call.m_cutAfter = faults.cutAfter;
+        try {
+            handler(call);
+        } catch (const std::exception& e) {
+            res = httplib::Response();
+            call.setStatus(500);
+            call.answer(QString::fromLocal8Bit(e.what()), QStringLiteral("text/plain; charset=GBK"));
+        }
+        if (call.m_cut)
+            fault = QStringLiteral("cut");
+    } else {
+        call.notFound();
+    }
+
+    QString printed;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (LogEntry* e = d->logEntry(sequence)) {
+            // cpp-httplib answers 200 when a page set no status.
+            e->status = fault == QLatin1String("drop") ? 0 : (res.status == -1 ? 200 : res.status);
+            if (!fault.isEmpty())
+                e->fault = fault;
+            if (e->session.isEmpty())
+                e->session = call.m_session;
+            if (d->options.echoLog)
+                printed = e->line();
+        }
+    }
+    if (!printed.isEmpty()) {
+        std::fputs(printed.toUtf8().constData(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+}
+
+// Switches and log over loopback, for a service that runs as its own process.
+void Server::control(Call& call)
+{
+    const QString action = call.path().mid(int(qstrlen(ControlPrefix))).toLower();
+    auto arg = [&](const char* name) {
+        for (const auto& f : QUrlQuery(QString::fromLatin1(call.rawQuery())).queryItems(QUrl::FullyDecoded))
+            if (f.first == QLatin1String(name))
+                return f.second;
+        return QString();
+    };
+    auto number = [&](const char* name, qint64 fallback) {
+        bool ok = false;
+        const qint64 v = arg(name).toLongLong(&ok);
+        return ok ? v : fallback;
+    };
+    const QString path = arg("path");
+    if (action == QLatin1String("fail")) {
+        failNext(path, int(number("count", 1)), arg("mode") == QLatin1String("drop") ? FailMode::Drop : FailMode::ServerError);
+    } else if (action == QLatin1String("hang")) {
+        hang(path, int(number("count", -1)), int(number("ms", 60000)));
+    } else if (action == QLatin1String("release")) {
+        release(path);
+    } else if (action == QLatin1String("cut")) {
+        cutNext(path, number("bytes", 0), int(number("count", 1)));
+    } else if (action == QLatin1String("clear")) {
+        clearSwitches();
+    } else if (action == QLatin1String("clearlog")) {
+        clearLog();
+    } else if (action == QLatin1String("held")) {
+        call.answer(QString::number(heldCount(path)), QStringLiteral("text/plain"));
+        return;
+    } else if (action == QLatin1String("log")) {
+        QJsonArray entries;
+        for (const LogEntry& e : requestLog())
+            entries.append(e.toJson());
+        call.answerBytes(QJsonDocument(entries).toJson(QJsonDocument::Compact), QStringLiteral("application/json"));
+        return;
+    } else {
+        call.notFound();
+        return;
+    }
+    call.answer(QStringLiteral("OK"), QStringLiteral("text/plain"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Call
+
+Call::Call(Server& server, const httplib::Request& request, httplib::Response& response)
+    : m_server(server), m_request(request), m_response(response)
+{
+    QByteArray target = QByteArray::fromStdString(request.target);
+    m_host = QString::fromStdString(request.get_header_value("Host"));
+    // A request sent through a proxy names the whole address.
+    const qsizetype scheme = target.indexOf("://");
+    if (scheme > 0 && scheme < target.indexOf('/')) {
+        const qsizetype slash = target.indexOf('/', scheme + 3);
+        m_host = QString::fromLatin1(target.mid(scheme + 3, slash < 0 ? -1 : slash - scheme - 3));
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+    }
+    const qsizetype q = target.indexOf('?');
+    m_rawQuery = q < 0 ? QByteArray() : target.mid(q + 1);
+    m_path = platform::codepage::fromGbk(percentDecode(q < 0 ? target : target.left(q), false));
+    // The session is known before the page runs, so the log can tell it.
+    const QString cookies = QString::fromStdString(request.get_header_value("Cookie"));
+    for (const QString& c : cookies.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString part = c.trimmed();
+        const QString prefix = QLatin1String(Server::SessionCookie) + QLatin1Char('=');
+        if (part.startsWith(prefix) && server.hasSession(part.mid(prefix.size()))) {
+            m_session = part.mid(prefix.size());
+            break;
+        }
+    }
+}
+
+QString Call::method() const { return QString::fromStdString(m_request.method); }
+
+QString Call::queryText() const { return platform::codepage::fromGbk(percentDecode(m_rawQuery, false)); }
+
+QList<QPair<QString, QString>> Call::queryItems() const { return decodeFields(m_rawQuery, false); }
+
+QString Call::query(const QString& key) const
+{
+    for (const auto& f : queryItems())
+        if (f.first.compare(key, Qt::CaseInsensitive) == 0)
+            return f.second;
+    return {};
+}
+
+bool Call::hasQuery(const QString& key) const
+{
+    for (const auto& f : queryItems())
+        if (f.first.compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QByteArray Call::body() const { return QByteArray::fromStdString(m_request.body); }
+
+QString Call::form(const QString& key) const
+{
+    for (const auto& f : decodeFields(body(), true))
+        if (f.first.compare(key, Qt::CaseInsensitive) == 0)
+            return f.second;
+    return {};
+}
+
+QString Call::header(const QString& name) const
+{
+    return platform::codepage::fromGbk(QByteArray::fromStdString(m_request.get_header_value(name.toStdString())));
+}
+
+QString Call::existingSession() const { return m_session; }
+
+QString Call::session()
+{
+    if (m_session.isEmpty() || !m_server.hasSession(m_session)) {
+        m_session = m_server.newSession();
+        m_response.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly")
+                                                .arg(QLatin1String(Server::SessionCookie), m_session)
+                                                .toStdString());
+    }
+    return m_session;
+}
+
+QString Call::sessionValue(const QString& key) { return m_server.sessionValue(session(), key); }
+
+void Call::setSessionValue(const QString& key, const QString& value) { m_server.setSessionValue(session(), key, value); }
+
+void Call::setStatus(int status) { m_response.status = status; }
+
+void Call::notFound()
+{
+    setStatus(404);
+    answer(QStringLiteral("Not Found"), QStringLiteral("text/plain; charset=GBK"));
+}
+
+void Call::answer(const QString& text, const QString& contentType)
+{
+    answerBytes(platform::codepage::toGbk(text), contentType);
+}
+
+void Call::answerBytes(const QByteArray& bytes, const QString& contentType)
+{
+    const std::string type = contentType.toStdString();
+    if (m_cutAfter < 0 || m_cutAfter >= bytes.size()) {
+        m_response.set_content(bytes.constData(), size_t(bytes.size()), type);
+        return;
+    }
+    // The full length is announced; the connection closes after the first bytes.
+    m_cut = true;
+    auto data = std::make_shared<QByteArray>(bytes);
+    const size_t limit = size_t(m_cutAfter);
+    m_response.set_content_provider(size_t(bytes.size()), type,
+                                    [data, limit](size_t offset, size_t length, httplib::DataSink& sink) {
+                                        if (offset >= limit)
+                                            return false;
+                                        const size_t n = std::min({length, limit - offset, size_t(65536)});
+                                        sink.write(data->constData() + offset, n);
+                                        return true;
+                                    });
+}
+
+bool Call::answerFile(const QString& filePath, const QString& contentType)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        notFound();
+        return false;
+    }
+    answerBytes(file.readAll(), contentType);
+    return true;
+}
+
+} // namespace service

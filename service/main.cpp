@@ -1,0 +1,67 @@
+// qem-service: the stand-in service as a program of its own, on a loopback address.
+#include "service/Pages.h"
+#include "service/Server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+int main(int argc, char** argv)
+{
+    // The stop signals are taken by the main thread alone: block them before any thread starts.
+    // A shell starts background programs with SIGINT ignored, and an ignored signal never
+    // reaches sigwait: take the default first.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qem-service"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The stand-in service on a loopback address."));
+    parser.addHelpOption();
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the sample content."), QStringLiteral("dir"));
+    const QCommandLineOption served(QStringLiteral("served"), QStringLiteral("Folder of the wrapped components and manifest.tsv."),
+                                    QStringLiteral("dir"));
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on."), QStringLiteral("address"),
+                                  QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 takes any free port."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not print the request log."));
+    parser.addOptions({data, served, host, port, quiet});
+    parser.process(app);
+
+    service::ServerOptions options;
+    options.dataDir = parser.value(data);
+    options.servedDir = parser.value(served);
+    options.host = parser.value(host);
+    bool ok = false;
+    const uint portNumber = parser.value(port).toUInt(&ok);
+    if (!ok || portNumber > 65535) {
+        std::fprintf(stderr, "qem-service: bad port %s\n", qPrintable(parser.value(port)));
+        return 2;
+    }
+    options.port = quint16(portNumber);
+    options.echoLog = !parser.isSet(quiet);
+
+    service::Server server(options);
+    service::registerPages(server);
+    if (!server.start()) {
+        std::fprintf(stderr, "qem-service: cannot listen on %s:%u\n", qPrintable(options.host), portNumber);
+        return 1;
+    }
+    std::printf("qem-service listening on %s\n", qPrintable(server.baseUrl()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.stop();
+    return 0;
+}
