@@ -10,6 +10,7 @@
 #include "support/ManualTime.h"
 #include "support/ScopedClock.h"
 #include "support/ScriptedTips.h"
+#include "support/ServiceFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,13 +46,13 @@ protected:
     }
 
     // The client's writes, AL to RL in its order.
-    void handOver(qint32 testIndex, int items, const QString& token)
+    void handOver(qint32 testIndex, int items, const QString& token, const QString& webBase = {})
     {
         QString list;
         for (int i = 1; i <= items; ++i)
             list += QStringLiteral("Item %1@#$@").arg(i);
         const QList<QPair<QString, QVariant>> writes = {
-            {"AL", QString()}, {"BL", QString()}, {"CL", QString()}, {"DL", "/qem/pri/qem_error.asp"},
+            {"AL", QString()}, {"BL", QString()}, {"CL", webBase}, {"DL", "/qem/pri/qem_error.asp"},
             {"EL", "Probe test"}, {"FL", "Probe Title"}, {"GL", testIndex}, {"HL", QString(items * 2, '0')},
             {"il", items}, {"jl", list}, {"KL", "Read each item.<br>Answer quickly."}, {"LL", 1},
             {"ML", "Quorvel"}, {"nl", "宋体"}, {"OL", "[C] Quorvel"}, {"PL", token},
@@ -72,6 +73,10 @@ protected:
 
 TEST_F(ComponentRun, TheServedLibraryChecksItsCallerAndReportsTestsItDoesNotCarry)
 {
+    const int quiet = platform::manualQuietMs();
+    platform::setManualQuietMs(300); // the service is a real peer
+    ServiceFixture service;
+    ASSERT_TRUE(service.start());
     create(QStringLiteral(QEM_SERVED_DIR));
     EXPECT_EQ(state(), QStringLiteral("DOING."));
 
@@ -83,7 +88,7 @@ TEST_F(ComponentRun, TheServedLibraryChecksItsCallerAndReportsTestsItDoesNotCarr
     QString why;
     m_obj = platform::createObject(QStringLiteral("DLL_QEM.QEMTESTCLS"), &why);
     ASSERT_FALSE(m_obj.isNull()) << why.toStdString();
-    handOver(21, 3, common::token::buildTestToken(QStringLiteral("Probe test"), QStringLiteral("member01")));
+    handOver(21, 3, common::token::buildTestToken(QStringLiteral("Probe test"), QStringLiteral("member01")), service.baseUrl());
     platform::Form* face = platform::findForm(QStringLiteral("FrmFace"), kOwner);
     ASSERT_NE(face, nullptr);
     EXPECT_TRUE(face->isVisible());
@@ -93,8 +98,17 @@ TEST_F(ComponentRun, TheServedLibraryChecksItsCallerAndReportsTestsItDoesNotCarr
     EXPECT_EQ(state(), QStringLiteral("ERROR."));
     EXPECT_EQ(platform::findForm(QStringLiteral("FrmTest021"), kOwner), nullptr);
 
+    // The report reached the service in the library's form, with its revision.
+    const QList<service::LogEntry> reports = service.requestsTo(QStringLiteral("/qem/pri/qem_error.asp"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.at(0).query.startsWith(QStringLiteral("func=DLL_CmdStartClick&errnum=429&errdes=The_test_window_FrmTest021")))
+        << reports.at(0).query.toStdString();
+    EXPECT_TRUE(reports.at(0).query.endsWith(QStringLiteral("]Probe_test,21&name=member01&ver=1")));
+    EXPECT_EQ(reports.at(0).header(QStringLiteral("User-Agents")), QStringLiteral("QEM/1b."));
+
     m_obj.release();
     EXPECT_TRUE(platform::openForms(kOwner).isEmpty());
+    platform::setManualQuietMs(quiet);
 }
 
 TEST_F(ComponentRun, ATestWindowRunsTheDisciplineToTheEnd)

@@ -25,6 +25,7 @@ QString escapeValue(QString value)
     value.replace(QLatin1Char('&'), QLatin1String("%26"));
     value.replace(QLatin1Char('#'), QLatin1String("%23"));
     value.replace(QLatin1Char('+'), QLatin1String("%2B"));
+    value.replace(QLatin1Char('?'), QLatin1String("%3F"));
     return value;
 }
 

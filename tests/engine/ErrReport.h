@@ -13,8 +13,8 @@ namespace qemtest {
 void ErrReport(const QString& name, int number, const QString& description, const QString& details);
 
 // The report's address: WebBase & ErrorPath & "?func=DLL_" ... "&ver=" revision, with blanks
-// made "_" and CR LF made "///". Each value also has "%", "&", "#" and "+" escaped, so that a
-// detail holding an address cannot cut or add fields, and the value of every "code=" in it is
+// made "_" and CR LF made "///". Each value also has "%", "&", "#", "+" and "?" escaped, so that
+// a detail holding an address cannot cut or add fields, and the value of every "code=" in it is
 // hidden.
 QString errorReportUrl(const QString& name, int number, const QString& description, const QString& details,
                        const QDateTime& now);

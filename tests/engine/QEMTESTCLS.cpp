@@ -14,6 +14,7 @@
 #include "tests/engine/TestRunState.h"
 
 #include <QFile>
+#include <QPointer>
 
 namespace qemtest {
 
@@ -89,8 +90,12 @@ QEMTESTCLS::~QEMTESTCLS()
         // rule keeps it (a question answered Cancel) is asked again, and closed at last.
         const QString owner = QString::fromLatin1(kOwner);
         for (int round = 0; round < 5 && !platform::openForms(owner).isEmpty(); ++round) {
+            QList<QPointer<platform::Form>> forms;
             for (platform::Form* f : platform::openForms(owner))
-                f->Unload(platform::UnloadMode::Code);
+                forms.append(f);
+            for (const QPointer<platform::Form>& f : forms)
+                if (f)
+                    f->Unload(platform::UnloadMode::Code);
         }
         platform::unloadForms(owner, platform::UnloadMode::Code, true);
     });
