@@ -117,13 +117,12 @@ QImage tipButton(int kind, int state)
 
 QImage icon(int size)
 {
-    QImage img(size, size, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
+    // Opaque: it is copied onto surfaces as it stands.
+    QImage img(size, size, QImage::Format_RGB32);
+    img.fill(QColor(42, 141, 192));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(42, 141, 192));
-    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(size * 0.3, size * 0.3, size * 0.4, size * 0.4));
     return img;
