@@ -11,4 +11,7 @@ void registerPages(Server& server);
 // The components and files the launcher and the download library fetch.
 void registerDownloadPages(Server& server);
 
+// The pages of the test library: the error page its reports go to.
+void registerTestLibraryPages(Server& server);
+
 } // namespace service

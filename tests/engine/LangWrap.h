@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+// The test library's language wrapper: Chinese texts are shown as written, or in Big5 through
+// the outside language library when the program folder holds "big5.ini"; and the language font
+// that every window and painter uses.
+namespace qemtest {
+
+// Creates the language library's object (Big5 mode only; it is not needed otherwise). A
+// library that cannot be created is reported once as "LANGobjCreate"; texts are then shown as
+// written.
+void LANGobjCreate();
+// Ends the language object (the class's end).
+void releaseLanguageObject();
+bool hasLanguageObject();
+
+// A Chinese text as it is to be shown: in Big5 mode converted, otherwise unchanged.
+QString GBShow(const QString& text);
+// GB text to Big5 through the language library; the text unchanged when the library is
+// missing or fails (a failure is reported as "GB2BIG5").
+QString GB2BIG5(const QString& text);
+
+// Builds the language font for the run's language: "細明體" 9 in Big5 mode, else "宋体" 9.
+void SetAllFonts();
+QFont languageFont();
+QString languageFontName();
+// Puts the language font on a window and its font name on each of its controls.
+void SetFormFont(QWidget* window);
+
+} // namespace qemtest
