@@ -4,6 +4,10 @@
 
 #include "common/CallerToken.h"
 #include "platform/Clock.h"
+#include "support/ScriptedTips.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 class ClientClass : public ClientTest {
 protected:
@@ -105,4 +109,31 @@ TEST_F(ClientClass, TheMd5ClassGivesTheRfcDigestsInCapitals)
     // A file that cannot be read goes back to the caller as its error.
     EXPECT_FALSE(md5.call("Md5_File_Calc", {file("missing.bin")}).isValid());
     EXPECT_EQ(md5.lastError(), 53);
+}
+
+TEST_F(ClientClass, AnotherCompatibilityCodeOffersTheUpgradeAndTheClientEndsEitherWay)
+{
+    const QByteArray setup = platform::signing::sign("#!/bin/sh\necho ran >> setup-trace\nexit 0\n", signingSecretKey());
+    m_service.addDownload(QStringLiteral("qem_setup.jpg"), setup, QStringLiteral("qem_setup.exe"));
+    {
+        ScriptedTips tips;
+        tips.answer(platform::TipBoxAnswer::Cancel, QStringLiteral("是否让QEM自动完成自动升级工作？"));
+        platform::ObjectRef cls = create();
+        handOver(cls, "ABCDEF00002", common::token::buildClientToken());
+        EXPECT_EQ(cls.get("AG").toString(), "END.");
+        EXPECT_EQ(requestCount(QStringLiteral("/qem/dll/dl/qem_setup.jpg")), 0);
+    }
+    {
+        ScriptedTips tips;
+        tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("是否让QEM自动完成自动升级工作？"));
+        platform::ObjectRef cls = create();
+        handOver(cls, "ABCDEF00002", common::token::buildClientToken());
+        EXPECT_EQ(cls.get("AG").toString(), "END.");
+        EXPECT_EQ(requestCount(QStringLiteral("/qem/dll/dl/qem_setup.jpg")), 1);
+    }
+    QDeadlineTimer deadline(5000);
+    while (!QFile::exists(file("setup-trace")) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(file("setup-trace")));
+    EXPECT_TRUE(errorReports().isEmpty());
 }

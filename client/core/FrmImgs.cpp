@@ -83,8 +83,9 @@ QColor stateColour(const QColor& c, int state)
 
 QImage draw(const Kind& k, int state)
 {
-    QImage img(k.width, k.height, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    // Opaque on the windows' colour: pictures are copied onto their surfaces as they stand.
+    QImage img(k.width, k.height, QImage::Format_RGB32);
+    img.fill(QColor(214, 211, 206));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor c = stateColour(k.colour, state);

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "common/TipBox.h"
+
 #include <QString>
 
-// The main client's HTML message box: notices and questions to the member.
+// The main client's HTML message box: notices and questions to the member, in the box the
+// libraries share, with the client's look (its captions, font and pictures) and its rule for
+// links in the message page.
 namespace qemm {
+
+// The library's parameter record; after a modal box its caller may read the answer here too.
+common::TipInfo& tipInfo();
+// The client's look of the box.
+common::TipBoxStyle tipStyle();
 
 // The answer of one box, as the caller reads it from the library's record after a modal box.
 struct TipResult {
