@@ -5,6 +5,7 @@ namespace service {
 void registerPages(Server& server)
 {
     registerDownloadPages(server);
+    registerClientPages(server);
 }
 
 } // namespace service
