@@ -320,13 +320,6 @@ void message(Call& call, ClientContext& context, const QString& title, const QSt
                        {{QStringLiteral("message"), ClientContext::escape(text)}});
 }
 
-// A form field from the body, or from the query when the form came by GET.
-QString field(const Call& call, const QString& key)
-{
-    const QString posted = call.form(key);
-    return posted.isEmpty() ? call.query(key) : posted;
-}
-
 void cardUseForm(Call& call, ClientContext& context, const QString& action)
 {
     memberPage(call, context, QStringLiteral("account/card.htm"), QStringLiteral("测评卡充值"),
@@ -336,8 +329,8 @@ void cardUseForm(Call& call, ClientContext& context, const QString& action)
 void cardUse(Call& call, ClientContext& context)
 {
     const std::optional<MemberRecord> m = context.member(call);
-    const QString serial = field(call, QStringLiteral("serial")).trimmed();
-    const QString password = field(call, QStringLiteral("password")).trimmed();
+    const QString serial = ClientContext::field(call, QStringLiteral("serial")).trimmed();
+    const QString password = ClientContext::field(call, QStringLiteral("password")).trimmed();
     qint64 value = 0;
     if (!m || !isDigits(serial) || !isDigits(password) ||
         context.store().useCard(m->index, serial, password, ClientContext::nowText(), &value) != Store::CardUse::ToppedUp) {
@@ -349,12 +342,12 @@ void cardUse(Call& call, ClientContext& context)
 
 void register_(Call& call, ClientContext& context)
 {
-    const QString name = field(call, QStringLiteral("name")).trimmed().toLower();
-    const QString password = field(call, QStringLiteral("password"));
-    const QString email = field(call, QStringLiteral("email")).trimmed();
+    const QString name = ClientContext::field(call, QStringLiteral("name")).trimmed().toLower();
+    const QString password = ClientContext::field(call, QStringLiteral("password"));
+    const QString email = ClientContext::field(call, QStringLiteral("email")).trimmed();
     static const QRegularExpression nameShape(QStringLiteral("^[A-Za-z0-9\\x{4e00}-\\x{9fa5}]{3,30}$"));
     if (!nameShape.match(name).hasMatch() || !acceptablePassword(password) ||
-        password != field(call, QStringLiteral("password2")) || (!email.isEmpty() && !acceptableEmail(email))) {
+        password != ClientContext::field(call, QStringLiteral("password2")) || (!email.isEmpty() && !acceptableEmail(email))) {
         message(call, context, QStringLiteral("免费注册"), QStringLiteral("注册信息有误，请检查后重新填写！"));
         return;
     }
@@ -367,10 +360,10 @@ void register_(Call& call, ClientContext& context)
 void passwordReset(Call& call, ClientContext& context)
 {
     const std::optional<MemberRecord> m = context.member(call);
-    const QString oldPassword = field(call, QStringLiteral("old"));
-    const QString newPassword = field(call, QStringLiteral("new"));
+    const QString oldPassword = ClientContext::field(call, QStringLiteral("old"));
+    const QString newPassword = ClientContext::field(call, QStringLiteral("new"));
     if (!m || !context.store().checkPassword(m->index, oldPassword) || !acceptablePassword(newPassword) ||
-        newPassword != field(call, QStringLiteral("new2")) || !context.store().setPassword(m->index, newPassword)) {
+        newPassword != ClientContext::field(call, QStringLiteral("new2")) || !context.store().setPassword(m->index, newPassword)) {
         message(call, context, QStringLiteral("修改密码"), QStringLiteral("密码修改失败！"));
         return;
     }
@@ -380,7 +373,7 @@ void passwordReset(Call& call, ClientContext& context)
 void emailEdit(Call& call, ClientContext& context)
 {
     const std::optional<MemberRecord> m = context.member(call);
-    const QString address = field(call, QStringLiteral("email")).trimmed();
+    const QString address = ClientContext::field(call, QStringLiteral("email")).trimmed();
     if (!m || !acceptableEmail(address) || !context.store().setEmail(m->index, address)) {
         message(call, context, QStringLiteral("设置电子信箱"), QStringLiteral("电子邮件地址无效，未作修改！"));
         return;

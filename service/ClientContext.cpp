@@ -75,6 +75,14 @@ void ClientContext::signOut(Call& call)
 
 QString ClientContext::code(const Call& call) { return common::DeCyptSimple(call.query(QStringLiteral("code"))); }
 
+QString ClientContext::field(const Call& call, const QString& key)
+{
+    QString value = call.form(key);
+    if (value.isEmpty())
+        value = call.query(key);
+    return value.remove(QChar(0));
+}
+
 QString ClientContext::escape(const QString& text) { return text.toHtmlEscaped(); }
 
 QString ClientContext::page(const QString& templateName, const QString& title, const Values& values) const

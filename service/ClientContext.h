@@ -44,6 +44,9 @@ public:
 
     // The record of a request's "code" value, unscrambled.
     static QString code(const Call& call);
+    // A form field from the body, or from the query when the form came by GET. Zero bytes, which
+    // a browser pane's form text may carry at its end, are dropped.
+    static QString field(const Call& call, const QString& key);
 
     using Values = QHash<QString, QString>;
     // A page: the template's body with its "{{name}}" places filled (the values are HTML

@@ -37,8 +37,8 @@ void portalLogin(Call& call, ClientContext& context)
                            {{QStringLiteral("message"), QString()}});
         return;
     }
-    const QString name = call.form(QStringLiteral("name")).trimmed().toLower();
-    const QString password = call.form(QStringLiteral("password"));
+    const QString name = ClientContext::field(call, QStringLiteral("name")).trimmed().toLower();
+    const QString password = ClientContext::field(call, QStringLiteral("password"));
     Store& store = context.store();
     const qint64 nowSecs = ClientContext::now().toSecsSinceEpoch();
     const std::optional<MemberRecord> m = name.isEmpty() ? std::nullopt : store.memberByName(name);

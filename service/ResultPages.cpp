@@ -230,10 +230,10 @@ void askPage(Call& call, ClientContext& context)
 
 void askDone(Call& call, ClientContext& context)
 {
-    const int id = call.form(QStringLiteral("id")).toInt();
+    const int id = ClientContext::field(call, QStringLiteral("id")).toInt();
     if (!call.existingSession().isEmpty() && context.data().test(id))
         call.setSessionValue(QStringLiteral("ask%1").arg(id),
-                             call.form(QStringLiteral("gender")) + QLatin1Char('/') + call.form(QStringLiteral("age")));
+                             ClientContext::field(call, QStringLiteral("gender")) + QLatin1Char('/') + ClientContext::field(call, QStringLiteral("age")));
     context.answerPage(call, QStringLiteral("main/ask_ok.htm"), QStringLiteral("KorvaneOrlith 测验准备"));
 }
 

@@ -17,13 +17,6 @@ namespace {
 
 constexpr qint64 kMaxTopUp = 10000;
 
-// A form field from the body, or from the query when the form came by GET.
-QString field(const Call& call, const QString& key)
-{
-    const QString posted = call.form(key);
-    return posted.isEmpty() ? call.query(key) : posted;
-}
-
 // "12.50" as whole yuan (12); -1 when it is not an amount.
 qint64 wholeYuan(const QString& fee)
 {
@@ -35,8 +28,8 @@ qint64 wholeYuan(const QString& fee)
 void paymentPage(Call& call, ClientContext& context)
 {
     const std::optional<MemberRecord> m = context.member(call);
-    const QString index = field(call, QStringLiteral("myindex")).trimmed();
-    const qint64 fee = wholeYuan(field(call, QStringLiteral("fee")));
+    const QString index = ClientContext::field(call, QStringLiteral("myindex")).trimmed();
+    const qint64 fee = wholeYuan(ClientContext::field(call, QStringLiteral("fee")));
     if (!m || index != QString::number(m->index) || fee < 0) {
         context.answerPage(call, QStringLiteral("sister/message.htm"), QStringLiteral("在线支付"),
                            {{QStringLiteral("message"), QStringLiteral("无法确认付款人的身份，请重新登录后再支付！")}});
@@ -51,8 +44,8 @@ void paymentPage(Call& call, ClientContext& context)
 void paid(Call& call, ClientContext& context)
 {
     const std::optional<MemberRecord> m = context.member(call);
-    const qint64 fee = wholeYuan(field(call, QStringLiteral("fee")));
-    if (!m || field(call, QStringLiteral("myindex")).trimmed() != QString::number(m->index) || fee <= 0 || fee > kMaxTopUp) {
+    const qint64 fee = wholeYuan(ClientContext::field(call, QStringLiteral("fee")));
+    if (!m || ClientContext::field(call, QStringLiteral("myindex")).trimmed() != QString::number(m->index) || fee <= 0 || fee > kMaxTopUp) {
         context.answerPage(call, QStringLiteral("sister/message.htm"), QStringLiteral("在线支付"),
                            {{QStringLiteral("message"), QStringLiteral("支付失败，请确认金额后重新支付！")}});
         return;

@@ -430,6 +430,23 @@ TEST(SisterSite, AutomaticLoginChecksTheSignatureOfToday)
     EXPECT_EQ(Visitor(service.port()).get(yesterdays).status, 403);
 }
 
+TEST(SisterSite, PaymentPageTopsUpTheSessionsMemberOnly)
+{
+    MemberService service;
+    Visitor zhang(service.port());
+    memberOf(zhang, QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    const std::string form = "application/x-www-form-urlencoded";
+    // A browser pane's form text may end with a zero byte.
+    const QString page = zhang.post(QStringLiteral("/alipaynew/qem.asp"), QByteArray("myindex=10001&fee=25.00", 24), form).text();
+    EXPECT_TRUE(page.contains(QStringLiteral("/alipaynew/qem_paid.asp")));
+    EXPECT_TRUE(page.contains(QStringLiteral("value=\"25\"")));
+    EXPECT_FALSE(zhang.post(QStringLiteral("/alipaynew/qem_paid.asp"), "myindex=10002&fee=25", form).text().contains(QStringLiteral("支付成功")));
+    EXPECT_FALSE(Visitor(service.port()).post(QStringLiteral("/alipaynew/qem_paid.asp"), "myindex=10001&fee=25", form).text().contains(QStringLiteral("支付成功")));
+    EXPECT_EQ(balanceOf(zhang), QStringLiteral("100"));
+    EXPECT_TRUE(zhang.post(QStringLiteral("/alipaynew/qem_paid.asp"), "myindex=10001&fee=25", form).text().contains(QStringLiteral("支付成功")));
+    EXPECT_EQ(balanceOf(zhang), QStringLiteral("125"));
+}
+
 TEST(ClientPages, CarryTheMarkersTheClientLooksFor)
 {
     MemberService service;
