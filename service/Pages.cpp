@@ -5,7 +5,7 @@ namespace service {
 void registerPages(Server& server)
 {
     registerDownloadPages(server);
-    registerTestLibraryPages(server);
+    registerClientPages(server);
 }
 
 } // namespace service

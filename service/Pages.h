@@ -11,7 +11,8 @@ void registerPages(Server& server);
 // The components and files the launcher and the download library fetch.
 void registerDownloadPages(Server& server);
 
-// The pages of the test library: the error page its reports go to.
-void registerTestLibraryPages(Server& server);
+// The main client's side: login, catalogue, accounts, payments, results, reports and the
+// agent, partner and sister sites, over the member storage and the sample content.
+void registerClientPages(Server& server);
 
 } // namespace service

@@ -21,6 +21,7 @@ namespace service {
 struct ServerOptions {
     QString dataDir;   // sample content: catalogue, pages, packs
     QString servedDir; // the wrapped components and their manifest
+    QString stateDir;  // the member database; empty: a fresh temporary folder for each run
     QString host = QStringLiteral("127.0.0.1");
     quint16 port = 0;      // 0: any free port
     bool echoLog = false;  // also print every logged request on standard output

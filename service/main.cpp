@@ -1,5 +1,6 @@
 // qem-service: the stand-in service as a program of its own, on a loopback address.
 #include "service/Pages.h"
+#include "service/SampleData.h"
 #include "service/Server.h"
 
 #include <QCommandLineParser>
@@ -35,12 +36,31 @@ int main(int argc, char** argv)
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 takes any free port."),
                                   QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not print the request log."));
-    parser.addOptions({data, served, host, port, quiet});
+    const QCommandLineOption state(QStringLiteral("state"),
+                                   QStringLiteral("Folder of the member database, kept between runs; without it every run "
+                                                  "starts afresh from the sample content."),
+                                   QStringLiteral("dir"));
+    const QCommandLineOption writeSamples(QStringLiteral("write-sample-data"),
+                                          QStringLiteral("Writes the item files and picture packs of the catalogue source into "
+                                                         "the data folder, then ends."));
+    parser.addOptions({data, served, host, port, quiet, state, writeSamples});
     parser.process(app);
+
+    if (parser.isSet(writeSamples)) {
+        const QString target = parser.isSet(data) ? parser.value(data) : service::SampleData::builtInFolder();
+        service::SampleData samples(target);
+        QString error;
+        if (!samples.load(&error) || !samples.writeGenerated(target, &error)) {
+            std::fprintf(stderr, "qem-service: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
 
     service::ServerOptions options;
     options.dataDir = parser.value(data);
     options.servedDir = parser.value(served);
+    options.stateDir = parser.value(state);
     options.host = parser.value(host);
     bool ok = false;
     const uint portNumber = parser.value(port).toUInt(&ok);

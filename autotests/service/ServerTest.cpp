@@ -335,18 +335,19 @@ TEST(ServiceProgram, RunsAsAProcessWithSwitchesAndALogThatHidesCodes)
 
     fixture.failNext(QStringLiteral("/qem/pri/qem_login2005.asp"), 1);
     EXPECT_EQ(status(get(fixture.port(), "/qem/pri/qem_login2005.asp?code=U2VjcmV0Q29kZQ==&a=0&v=%D6%D0")), 500);
-    EXPECT_EQ(status(get(fixture.port(), "/qem/pri/qem_login2005.asp?code=U2VjcmV0Q29kZQ==&a=0&v=%D6%D0")), 404);
+    // The page answers once the switch is used up.
+    EXPECT_EQ(status(get(fixture.port(), "/qem/pri/qem_login2005.asp?code=U2VjcmV0Q29kZQ==&a=0&v=%D6%D0")), 200);
     fixture.cutNext(QStringLiteral("/qem/dll/dl/QEMM2010.jpg"), 100);
     EXPECT_FALSE(get(fixture.port(), "/qem/dll/dl/QEMM2010.jpg"));
     fixture.hang(QStringLiteral("/qem/pri/qem_nowmoney.asp"), 1, 100);
-    EXPECT_EQ(status(get(fixture.port(), "/qem/pri/qem_nowmoney.asp")), 404);
+    EXPECT_EQ(status(get(fixture.port(), "/qem/pri/qem_nowmoney.asp")), 200);
 
     const QList<LogEntry> log = fixture.requestLog();
     ASSERT_EQ(log.size(), 5);
     EXPECT_EQ(log[1].path, QStringLiteral("/qem/pri/qem_login2005.asp"));
     EXPECT_EQ(log[1].query, QStringLiteral("code=***&a=0&v=中"));
     EXPECT_EQ(log[1].fault, QStringLiteral("fail"));
-    EXPECT_EQ(log[2].status, 404);
+    EXPECT_EQ(log[2].status, 200);
     EXPECT_EQ(log[3].fault, QStringLiteral("cut"));
     EXPECT_EQ(log[4].fault, QStringLiteral("hang"));
     fixture.clearLog();

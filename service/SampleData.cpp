@@ -1,0 +1,396 @@
+#include "service/SampleData.h"
+
+#include "common/Scrambler.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSaveFile>
+
+#ifndef QEM_SAMPLE_DATA_DIR
+#define QEM_SAMPLE_DATA_DIR ""
+#endif
+
+namespace service {
+
+namespace {
+
+constexpr int kItemFileLineLength = 76;
+constexpr int kRecordsPerPiece = 3;
+
+QJsonDocument readJson(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(path);
+        return {};
+    }
+    QJsonParseError parseError;
+    QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError && error)
+        *error = QStringLiteral("%1: %2").arg(path, parseError.errorString());
+    return doc;
+}
+
+QList<int> itemList(const QJsonValue& value, int itemCount)
+{
+    QList<int> items;
+    if (value.isString() && value.toString() == QLatin1String("all")) {
+        for (int i = 1; i <= itemCount; ++i)
+            items << i;
+        return items;
+    }
+    for (const QJsonValue& v : value.toArray())
+        items << v.toInt();
+    return items;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ItemFile
+
+std::optional<ItemFile> ItemFile::parse(const QString& text)
+{
+    QString joined = text;
+    joined.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    const QStringList parts = joined.split(QStringLiteral("###"));
+    if (parts.size() < 2)
+        return std::nullopt;
+    const QString header = common::DeCyptSimple(parts.first());
+    const QStringList fields = header.split(QLatin1Char('@'));
+    if (fields.size() < 9)
+        return std::nullopt;
+    ItemFile file;
+    file.header = fields.mid(0, 8);
+    file.header << fields.mid(8).join(QLatin1Char('@'));
+    // The text after the last "###" is not a closed item.
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i) {
+        const QString item = common::DeCyptSimple(parts[i]);
+        const qsizetype dot = item.indexOf(QLatin1Char('.'));
+        Item it;
+        it.key = item.left(dot < 0 ? item.size() : dot).toInt();
+        it.text = dot < 0 ? QString() : item.mid(dot + 1);
+        file.items.append(it);
+    }
+    return file;
+}
+
+QString ItemFile::compose() const
+{
+    QString text = common::CyptSimple(header.join(QLatin1Char('@'))) + QStringLiteral("###");
+    for (const Item& item : items)
+        text += common::CyptSimple(QString::number(item.key) + QLatin1Char('.') + item.text) + QStringLiteral("###");
+    QString lines;
+    for (qsizetype i = 0; i < text.size(); i += kItemFileLineLength)
+        lines += text.mid(i, kItemFileLineLength) + QStringLiteral("\r\n");
+    return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SampleTest
+
+qint64 SampleTest::priceYuan() const
+{
+    const qsizetype dot = price.indexOf(QLatin1Char('.'));
+    return (dot < 0 ? price : price.left(dot)).toLongLong();
+}
+
+// ---------------------------------------------------------------------------------------------
+// SampleData
+
+SampleData::SampleData(const QString& dataDir) : m_dataDir(dataDir) {}
+
+QString SampleData::builtInFolder() { return QString::fromUtf8(QEM_SAMPLE_DATA_DIR); }
+
+QString SampleData::folder(const QString& sub) const
+{
+    if (!m_dataDir.isEmpty() && QDir(m_dataDir).exists(sub))
+        return QDir(m_dataDir).filePath(sub);
+    return QDir(builtInFolder()).filePath(sub);
+}
+
+bool SampleData::load(QString* error)
+{
+    QString problem;
+    const QJsonObject catalogue = readJson(folder(QStringLiteral("catalogue")) + QStringLiteral("/catalogue.json"), &problem).object();
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    m_stamp = catalogue.value("stamp").toString();
+    m_tests.clear();
+    for (const QJsonValue& v : catalogue.value("tests").toArray()) {
+        const QJsonObject o = v.toObject();
+        SampleTest t;
+        t.id = o.value("id").toInt();
+        t.name = o.value("name").toString();
+        t.price = o.value("price").toString();
+        t.category = o.value("category").toInt(1);
+        t.charged = o.value("charged").toInt();
+        t.rating = o.value("rating").toInt();
+        t.popularity = o.value("popularity").toInt();
+        t.scoringCode = o.value("scoringCode").toInt(2);
+        t.scoring = o.value("scoring").toString(QStringLiteral("sum"));
+        t.testVersion = o.value("testVersion").toString();
+        t.title = o.value("title").toString();
+        t.licensee = o.value("licensee").toString();
+        t.instructions = o.value("instructions").toString();
+        t.description = o.value("description").toString();
+        t.pack = o.value("pack").toInt();
+        for (const QJsonValue& a : o.value("answerValues").toArray())
+            t.answerValues << a.toInt();
+        for (const QJsonValue& item : o.value("items").toArray()) {
+            const QJsonObject io = item.toObject();
+            t.items.append({io.value("key").toInt(), io.value("text").toString()});
+        }
+        t.itemCount = int(t.items.size());
+        for (const QJsonValue& s : o.value("scales").toArray())
+            t.scales.append({s.toObject().value("name").toString(), itemList(s.toObject().value("items"), t.itemCount)});
+        m_tests.append(t);
+    }
+
+    const QJsonArray members = readJson(folder(QStringLiteral("members")) + QStringLiteral("/members.json"), &problem).array();
+    m_members.clear();
+    for (const QJsonValue& v : members) {
+        const QJsonObject o = v.toObject();
+        SampleMember m;
+        m.record.index = o.value("index").toInteger();
+        m.record.name = o.value("name").toString().toLower();
+        m.password = o.value("password").toString();
+        m.record.email = o.value("email").toString();
+        m.record.balance = o.value("balance").toInteger();
+        m.record.wallet = o.value("wallet").toString();
+        m.record.period = o.value("period").toString();
+        m.record.assistantNumber = o.value("assistantNumber").toString();
+        m.record.assistantText = o.value("assistantText").toString();
+        m.record.assistantSub = o.value("assistantSub").toInt();
+        m.record.assignedTests = o.value("assignedTests").toInt();
+        m.record.edition = o.value("edition").toString(QStringLiteral("member"));
+        m.record.staff = o.value("staff").toBool();
+        m.record.developer = o.value("developer").toBool();
+        m.record.agentCode = o.value("agentCode").toString();
+        for (const QJsonValue& dv : o.value("done").toArray()) {
+            const QJsonObject d = dv.toObject();
+            DoneRow row;
+            row.testId = d.value("test").toInt();
+            row.date = d.value("date").toString();
+            row.paid = d.value("paid").toInteger();
+            row.used = d.value("used").toInt();
+            row.printFee = d.value("printFee").toInteger();
+            row.noteWritten = d.value("note").toInt();
+            m.done.append(row);
+        }
+        for (const QJsonValue& ov : o.value("orders").toArray()) {
+            const QJsonObject oo = ov.toObject();
+            OrderRow order;
+            order.oi = oo.value("oi").toInteger();
+            order.agent = m.record.index;
+            order.clientRef = oo.value("clientRef").toInteger();
+            order.clientName = oo.value("clientName").toString();
+            order.testId = oo.value("test").toInt();
+            order.options = oo.value("options").toString();
+            m.orders.append(order);
+        }
+        m_members.append(m);
+    }
+
+    const QJsonArray cards = readJson(folder(QStringLiteral("members")) + QStringLiteral("/cards.json"), &problem).array();
+    m_cards.clear();
+    for (const QJsonValue& v : cards) {
+        const QJsonObject o = v.toObject();
+        m_cards.append({o.value("serial").toString(), o.value("password").toString(), o.value("value").toInteger(),
+                        o.value("used").toBool()});
+    }
+    if (error)
+        *error = problem;
+    return problem.isEmpty();
+}
+
+bool SampleData::seed(Store& store) const
+{
+    return store.inTransaction([&] {
+        bool ok = true;
+        for (const SampleMember& m : m_members) {
+            ok = store.addMember(m.record, m.password) && ok;
+            for (const DoneRow& row : m.done)
+                ok = store.addDone(m.record.index, row) && ok;
+            for (const OrderRow& order : m.orders)
+                ok = store.addOrder(order) && ok;
+        }
+        for (const SampleCard& c : m_cards)
+            ok = store.addCard(c.serial, c.password, c.value, c.used) && ok;
+        return ok;
+    });
+}
+
+const SampleTest* SampleData::test(int id) const
+{
+    for (const SampleTest& t : m_tests)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+QString SampleData::catalogueText(bool agent) const
+{
+    Q_UNUSED(agent); // the agent edition is offered the whole catalogue as well
+    QString text;
+    QString piece;
+    int inPiece = 0;
+    for (const SampleTest& t : m_tests) {
+        piece += QStringLiteral("<T>%1@%2@%3@%4@%5@%6@%7@%8@</T>")
+                     .arg(t.id)
+                     .arg(t.name, t.price)
+                     .arg(t.itemCount)
+                     .arg(t.category)
+                     .arg(t.charged)
+                     .arg(t.rating)
+                     .arg(t.popularity);
+        if (++inPiece == kRecordsPerPiece) {
+            text += common::CyptSimple(piece) + QStringLiteral("###");
+            piece.clear();
+            inPiece = 0;
+        }
+    }
+    if (!piece.isEmpty())
+        text += common::CyptSimple(piece) + QStringLiteral("###");
+    return text;
+}
+
+QString SampleData::itemFileText(int testId) const
+{
+    return QString::fromLatin1(readFile(folder(QStringLiteral("items")) + QStringLiteral("/%1.itf").arg(testId)));
+}
+
+std::optional<ItemFile> SampleData::itemFile(int testId) const
+{
+    const QString text = itemFileText(testId);
+    if (text.isEmpty())
+        return std::nullopt;
+    return ItemFile::parse(text);
+}
+
+QList<int> SampleData::itemKeys(int testId) const
+{
+    QList<int> keys;
+    if (const std::optional<ItemFile> file = itemFile(testId))
+        for (const ItemFile::Item& item : file->items)
+            keys << item.key;
+    return keys;
+}
+
+QByteArray SampleData::pack(int index) const
+{
+    return readFile(folder(QStringLiteral("packs")) + QStringLiteral("/qem%1.pack").arg(index));
+}
+
+QString SampleData::pageTemplate(const QString& name) const
+{
+    return QString::fromUtf8(readFile(folder(QStringLiteral("pages")) + QLatin1Char('/') + name));
+}
+
+QByteArray SampleData::staticFile(const QString& relativePath) const
+{
+    // Only plain names below the pages folder: no way up or out.
+    const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {};
+    for (const QString& p : parts)
+        if (p == QLatin1String("..") || p == QLatin1String(".") || p.contains(QLatin1Char('\\')))
+            return {};
+    return readFile(folder(QStringLiteral("pages")) + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+}
+
+QList<QByteArray> SampleData::generatePictures(int index, int count)
+{
+    QList<QByteArray> pictures;
+    for (int i = 0; i < count; ++i) {
+        QImage image(240, 180, QImage::Format_RGB32);
+        const QColor back = QColor::fromHsv((index * 37 + i * 53) % 360, 90, 235);
+        image.fill(back);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        // A target shape in the upper half and eight pieces below it, each a different colour.
+        p.setBrush(QColor::fromHsv((i * 71) % 360, 200, 180));
+        p.setPen(Qt::black);
+        p.drawEllipse(QRect(80 + (i % 3) * 10, 10, 80, 70));
+        for (int b = 0; b < 8; ++b) {
+            p.setBrush(QColor::fromHsv((i * 71 + b * 45) % 360, 160, 200));
+            p.drawRect(QRect(8 + (b % 4) * 58, 95 + (b / 4) * 42, 50, 36));
+        }
+        p.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        pictures << bytes;
+    }
+    return pictures;
+}
+
+ItemFile SampleData::generatedItemFile(const SampleTest& t) const
+{
+    ItemFile file;
+    // Version and length of the test library are filled in by the service from what it serves.
+    file.header = {QStringLiteral("qem.dll"), QStringLiteral("DLL_QEM.QEMTESTCLS"), QStringLiteral("1.0.0"), QStringLiteral("0"),
+                   t.title,  t.licensee, QString::number(t.scoringCode), t.testVersion, t.instructions};
+    qint64 end = 0;
+    const QList<QByteArray> pictures = t.pack > 0 ? generatePictures(t.pack, int(t.items.size())) : QList<QByteArray>();
+    for (qsizetype i = 0; i < t.items.size(); ++i) {
+        ItemFile::Item item = t.items[i];
+        if (t.pack > 0) {
+            end += pictures[i].size();
+            item.text = QString::number(end) + QLatin1Char('$') + item.text;
+        }
+        file.items.append(item);
+    }
+    return file;
+}
+
+bool SampleData::writeGenerated(const QString& dataDir, QString* error) const
+{
+    QDir dir(dataDir);
+    if (!dir.mkpath(QStringLiteral("items")) || !dir.mkpath(QStringLiteral("packs"))) {
+        if (error)
+            *error = QStringLiteral("cannot create the folders in %1").arg(dataDir);
+        return false;
+    }
+    auto write = [&](const QString& path, const QByteArray& bytes) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            if (error)
+                *error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+        return true;
+    };
+    for (const SampleTest& t : m_tests) {
+        QByteArray pack;
+        if (t.pack > 0) {
+            for (const QByteArray& picture : generatePictures(t.pack, int(t.items.size())))
+                pack += picture;
+            if (!write(dir.filePath(QStringLiteral("packs/qem%1.pack").arg(t.pack)), pack))
+                return false;
+        }
+        if (!write(dir.filePath(QStringLiteral("items/%1.itf").arg(t.id)), generatedItemFile(t).compose().toLatin1()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace service
