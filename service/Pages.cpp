@@ -5,6 +5,7 @@ namespace service {
 void registerPages(Server& server)
 {
     registerDownloadPages(server);
+    registerLauncherPages(server);
 }
 
 } // namespace service

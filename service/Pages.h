@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
 namespace service {
 
 class Server;
@@ -10,5 +14,12 @@ void registerPages(Server& server);
 
 // The components and files the launcher and the download library fetch.
 void registerDownloadPages(Server& server);
+
+// The launcher's pages: server pair, version answer, error report, download and uninstall pages.
+void registerLauncherPages(Server& server);
+// The version answer as the service composes it now.
+QString versionAnswer(const Server& server);
+// The fields of every launcher error report received, decoded, oldest first.
+QList<QList<QPair<QString, QString>>> launcherErrorReports(const Server& server);
 
 } // namespace service

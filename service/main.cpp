@@ -1,4 +1,5 @@
 // qem-service: the stand-in service as a program of its own, on a loopback address.
+#include "launcher/LauncherDefaults.h"
 #include "service/Pages.h"
 #include "service/Server.h"
 
@@ -32,8 +33,9 @@ int main(int argc, char** argv)
                                     QStringLiteral("dir"));
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on."), QStringLiteral("address"),
                                   QStringLiteral("127.0.0.1"));
+    // By default the port the launcher's built-in addresses name.
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 takes any free port."),
-                                  QStringLiteral("port"), QStringLiteral("0"));
+                                  QStringLiteral("port"), QString::number(launcher::defaults::kServicePort));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not print the request log."));
     parser.addOptions({data, served, host, port, quiet});
     parser.process(app);
