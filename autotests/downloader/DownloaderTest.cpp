@@ -354,7 +354,8 @@ TEST_F(DownloadLibrary, TheProgressWindowShowsProgressTimesAndSpeed)
     EXPECT_GT(amount.toInt(), 600) << amount.toStdString();
     EXPECT_GT(barWidth, frameWidth / 2);
     EXPECT_LT(barWidth, frameWidth);
-    // The blue bar fills the frame up to its end (the window's frame starts 390, 765 twips in).
-    const QPoint inBar(26 + barWidth / 2, 51 + 18);
+    // The blue bar at the frame's start (the frame stands 390, 765 twips into the window), above
+    // the tip text that is printed across the middle of the frame.
+    const QPoint inBar(26 + 8, 51 + 4);
     EXPECT_EQ(picture.pixelColor(inBar), QColor(85, 136, 230)) << inBar.x() << "," << inBar.y();
 }
