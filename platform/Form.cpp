@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -248,6 +249,41 @@ void Form::setVisible(bool visible)
             return;
     }
     Surface::setVisible(visible);
+}
+
+QString Form::snapshotFolder() { return qEnvironmentVariable("QEM_SNAPSHOT_DIR"); }
+
+QString Form::saveSnapshot(const QString& tag)
+{
+    const QString folder = snapshotFolder();
+    if (folder.isEmpty() || !isVisible())
+        return {};
+    static int counter = 0;
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("%1-%2%3.png")
+                                                   .arg(++counter, 3, 10, QLatin1Char('0'))
+                                                   .arg(name(), tag.isEmpty() ? QString() : QLatin1Char('-') + tag));
+    return grab().save(file, "PNG") ? file : QString();
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    Surface::showEvent(event);
+    if (snapshotFolder().isEmpty() || m_snapshotPending)
+        return;
+    // Once the window has been drawn; showing it again meanwhile (a change of its window flags
+    // does) gives no second picture.
+    m_snapshotPending = true;
+    QPointer<Form> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->m_snapshotPending = false;
+            self->saveSnapshot(QStringLiteral("shown"));
+        },
+        Qt::QueuedConnection);
 }
 
 void Form::setKeyPreview(bool on)

@@ -53,6 +53,13 @@ public:
     // A window without a taskbar button (a tool window).
     void setShowInTaskbar(bool on);
 
+    // Pictures of the windows a program shows, for runs without a display: while the
+    // environment variable QEM_SNAPSHOT_DIR names a folder, a form saves a PNG picture of itself
+    // there each time it is shown, and whenever its code calls this after a notable redraw.
+    // Returns the file written ("" when pictures are off or the form is hidden).
+    QString saveSnapshot(const QString& tag = {});
+    static QString snapshotFolder();
+
 signals:
     void loaded();
     void queryUnload(bool* cancel, int mode);
@@ -73,6 +80,7 @@ protected:
     virtual void onKeyPress(int& keyAscii) { Q_UNUSED(keyAscii) }
 
     void setVisible(bool visible) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -90,6 +98,7 @@ private:
     bool m_unloading = false;
     bool m_keyPreview = false;
     bool m_deleteOnUnload = true;
+    bool m_snapshotPending = false;
     int m_modalDepth = 0;
     const QEvent* m_previewedEvent = nullptr;
     QEvent::Type m_previewedType = QEvent::None;

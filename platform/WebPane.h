@@ -62,7 +62,7 @@ class WebPane : public QWidget {
     Q_OBJECT
 public:
     // How long a synchronous read or write of the document waits for the page.
-    static constexpr qint64 kScriptTimeoutMs = 5000;
+    static constexpr qint64 kScriptTimeoutMs = 15000;
 
     explicit WebPane(QWidget* parent = nullptr);
     ~WebPane() override;
@@ -89,7 +89,7 @@ public:
     // addresses in it resolve against baseUrl. False when the document did not complete.
     // The completion signals follow as for any load (for a document too large for a data:
     // address, those of the blank page it is written into); the program is not asked.
-    bool writeDocument(const QString& html, const QUrl& baseUrl = {}, qint64 timeoutMs = 10000);
+    bool writeDocument(const QString& html, const QUrl& baseUrl = {}, qint64 timeoutMs = 30000);
 
     // --- Synchronous reads (a pumped wait on the page's script; empty on failure) ---
 

@@ -8,7 +8,6 @@
 //   /qem/pri/qem_readytoquery.asp?code=       result query: paid flag and note flag ("10")
 //   /qem/pri/item/2006/<id>.jpg               item file: bare zlib stream
 //   /qem/dll/dl/qem<index>_res.jpg            picture pack: wrapped download file
-//   /qem/pri/qem_error.asp?func=...           error reports (logged, empty answer)
 //   /group/private/xw/error_record.asp?...    error records of the assistant host (logged)
 //   /group/private/xw/byebye.asp?id=          assistant leave (empty answer)
 //   /qem/pri/qem_exit.asp                     program end: ends the session's login
@@ -220,7 +219,6 @@ void registerLoginPages(Server& server, const std::shared_ptr<ClientContext>& co
     page("/qem/pri/jpg/qem_listtest2006agent.jpg", [](Call& c, ClientContext& x) { catalogue(c, x, true); });
     page("/qem/pri/qem_donelist2005.asp", doneList);
     page("/qem/pri/qem_readytoquery.asp", readyToQuery);
-    page("/qem/pri/qem_error.asp", [](Call& c, ClientContext& x) { errorReport(c, x, QStringLiteral("qem_error.asp")); });
     page("/group/private/xw/error_record.asp",
          [](Call& c, ClientContext& x) { errorReport(c, x, QStringLiteral("error_record.asp")); });
     page("/group/private/xw/byebye.asp", [](Call& c, ClientContext&) { c.answer(QString()); });

@@ -6,6 +6,7 @@ void registerPages(Server& server)
 {
     registerDownloadPages(server);
     registerClientPages(server);
+    registerLauncherPages(server);
 }
 
 } // namespace service

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
 namespace service {
 
 class Server;
@@ -14,5 +18,11 @@ void registerDownloadPages(Server& server);
 // The main client's side: login, catalogue, accounts, payments, results, reports and the
 // agent, partner and sister sites, over the member storage and the sample content.
 void registerClientPages(Server& server);
+// The launcher's pages: server pair, version answer, error report, download and uninstall pages.
+void registerLauncherPages(Server& server);
+// The version answer as the service composes it now.
+QString versionAnswer(const Server& server);
+// The fields of every launcher error report received, decoded, oldest first.
+QList<QList<QPair<QString, QString>>> launcherErrorReports(const Server& server);
 
 } // namespace service

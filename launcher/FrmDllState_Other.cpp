@@ -1,0 +1,85 @@
+#include "launcher/FrmDllState_Other.h"
+
+#include "common/ErrorReport.h"
+#include "common/Numeric.h"
+#include "launcher/ComponentFiles.h"
+#include "launcher/ComponentSteps.h"
+#include "launcher/ErrReport.h"
+#include "launcher/FrmMain.h"
+#include "launcher/Main.h"
+#include "platform/Screen.h"
+#include "platform/Timer.h"
+
+namespace launcher {
+
+FrmDllState_Other::FrmDllState_Other() : platform::Form(QStringLiteral("FrmDllState_Other"), QStringLiteral("qem"))
+{
+    TmrState = new platform::Timer(this);
+    connect(TmrState, &platform::Timer::timeout, this, &FrmDllState_Other::TmrState_Timer);
+}
+
+void FrmDllState_Other::onLoad()
+{
+    // Hidden, and out of the screen should anything show it.
+    Move(platform::screenWidthTwips() * 2, platform::screenHeightTwips() * 2);
+    m_ticks = 0;
+}
+
+void FrmDllState_Other::TmrState_Timer()
+{
+    LauncherState& s = state();
+    QString st;
+    try {
+        ++m_ticks;
+        if (m_ticks > kTickLimit) {
+            TmrState->stop();
+            Unload();
+        }
+        const QVariant value = s.downloadObject.get(QStringLiteral("AG"));
+        if (s.downloadObject.lastError() != 0)
+            common::raise(s.downloadObject.lastError(), s.downloadObject.lastErrorDescription());
+        st = value.toString();
+        const QString step = s.stepName;
+        if (st == QLatin1String("END.")) {
+            TmrState->stop();
+            s.downloadObject.release();
+            Unload();
+            if (step == QLatin1String(kStepClient)) {
+                if (FrmMain* w = mainWindow())
+                    w->PBs(95, QStringLiteral("Initializtion Finished  ..."));
+                FileDeCompress(s.downloadPath, {}, nullptr, true, true);
+                QEM_DLL_CHK();
+            } else if (step == QLatin1String(kStepLanguage)) {
+                FileDeCompress(s.downloadPath, {}, nullptr, true, true);
+                LANG_CHK(s.langV, s.langB);
+            } else if (step == QLatin1String(kStepDecompress)) {
+                FileDeCompress(s.downloadPath, {}, nullptr, true, true);
+                KODeCompress_CHK(s.mcV, s.mcB);
+            }
+        } else if (st == QLatin1String("ERROR.")) {
+            TmrState->stop();
+            s.downloadObject.release();
+            Unload();
+            // The step runs again; its attempt counter ends the repeats.
+            if (step == QLatin1String(kStepClient))
+                QEM_DLL_CHK();
+            else if (step == QLatin1String(kStepLanguage))
+                LANG_CHK(s.langV, s.langB);
+            else if (step == QLatin1String(kStepDecompress))
+                KODeCompress_CHK(s.mcV, s.mcB);
+        } else if (st == QLatin1String("ABORT.")) {
+            TmrState->stop();
+            s.downloadObject.release();
+            Unload();
+        } else if (st == QLatin1String("UNLOAD.")) {
+            // Nothing to do.
+        } else if (common::num::isNumeric(st)) {
+            if (FrmMain* w = mainWindow())
+                w->PBs(stepProgress(step, common::num::toDouble(st)), stepProgressText(step));
+        }
+    } catch (const common::Error& e) {
+        ErrReport(QStringLiteral("FrmDllState_Other_TmrState_Timer"), e.number, e.description, st);
+    }
+}
+
+} // namespace launcher

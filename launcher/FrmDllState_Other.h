@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Form.h"
+
+namespace platform {
+class Timer;
+}
+
+namespace launcher {
+
+// The hidden poller window of a download: reads the download library's state every 100 ms,
+// moves the launcher's progress, and at the end unpacks the file and runs its step again.
+class FrmDllState_Other : public platform::Form {
+    Q_OBJECT
+public:
+    FrmDllState_Other();
+
+    platform::Timer* TmrState = nullptr;
+    int ticks() const { return m_ticks; }
+
+    // One tick of the poller (the timer's handler).
+    void TmrState_Timer();
+
+    // A poller stops on its own after this many ticks.
+    static constexpr int kTickLimit = 9000;
+
+protected:
+    void onLoad() override;
+
+private:
+    int m_ticks = 0;
+};
+
+} // namespace launcher

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs the system on this machine: installs what is missing, builds, starts the stand-in service
+# with the sample data on a free loopback port, and runs the launcher against it with a fresh
+# program folder. Without a display it runs offscreen and saves a picture of each window it
+# shows. Everything of the run stays in one temporary folder, printed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset debug >/dev/null
+cmake --build --preset debug
+
+bin=build/debug/bin
+run=$(mktemp -d "${TMPDIR:-/tmp}/qem-run.XXXXXX")
+
+# The served components: what the build wraps, and until the build has a main client of its
+# own, the tests' stand-in for it.
+served="$run/served"
+mkdir -p "$served"
+cp build/debug/served/*.jpg build/debug/served/manifest.tsv "$served/"
+if ! grep -qi '^QEMM2010\.dll' "$served/manifest.tsv"; then
+  cp build/debug/autotests/launcher/served/QEMM2010.jpg "$served/"
+  grep -i '^QEMM2010\.dll' build/debug/autotests/launcher/served/manifest.tsv >> "$served/manifest.tsv"
+  standin=yes
+fi
+
+"$bin/qem-service" --data data --served "$served" --port 0 >"$run/service.log" 2>&1 &
+service=$!
+trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT
+port=""
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^qem-service listening on http:\/\/127\.0\.0\.1:\([0-9]*\)$/\1/p' "$run/service.log")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "The service did not start:" >&2
+  cat "$run/service.log" >&2
+  exit 1
+fi
+echo "Service: http://127.0.0.1:$port (data/, served components in $served)"
+
+# The launcher's settings: its base addresses on this service (the first one answers badly, see
+# data/launcher.ini), and a fresh program folder.
+mkdir -p "$run/config/qem" "$run/program"
+{
+  echo "[General]"
+  echo "ProgramFolder=$run/program"
+  echo "[Launcher]"
+  echo "BaseAddress1=http://127.0.0.1:$port/b1/"
+  for i in 2 3 4 5 6 7; do echo "BaseAddress$i=http://localhost:$port/b$i/"; done
+  for i in 8 9; do echo "BaseAddress$i=http://127.0.0.1:$port/b$i/"; done
+  echo "MainHost=127.0.0.1:$port"
+  echo "AssistantHost=127.0.0.1:$port"
+  echo "UninstallSite=http://127.0.0.1:$port"
+  echo "[StandInClient]"
+  echo "EndAfterMs=2000"
+} >"$run/config/qem/qem.ini"
+mkdir -p "$run/runtime" && chmod 700 "$run/runtime"
+export XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/runtime"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM=offscreen QEM_SNAPSHOT_DIR="$run/pictures"
+  echo "No display: the launcher runs offscreen; pictures of its windows go to $QEM_SNAPSHOT_DIR"
+fi
+
+echo "Launcher: $bin/qem (program folder $run/program)"
+set +e
+timeout 300 "$bin/qem" 2>&1 | grep -v 'does not support setting window masks'
+rc=${PIPESTATUS[0]}
+set -e
+
+echo
+echo "The launcher ended with exit code $rc."
+echo "Program folder $run/program:"
+ls -l "$run/program"
+echo "Requests the service answered (full log in $run/service.log):"
+grep -E '^[0-9]+ ' "$run/service.log" | sed 's/^/  /'
+if [ "${standin:-}" = yes ]; then
+  echo "The main client is the tests' stand-in; what it received is in $run/program/standin-client.log."
+fi
+if [ -n "${QEM_SNAPSHOT_DIR:-}" ]; then
+  echo "Pictures of the windows shown:"
+  ls -1 "$QEM_SNAPSHOT_DIR" 2>/dev/null | sed "s|^|  $QEM_SNAPSHOT_DIR/|"
+fi
+exit "$rc"
