@@ -13,16 +13,10 @@ cmake --build --preset debug
 bin=build/debug/bin
 run=$(mktemp -d "${TMPDIR:-/tmp}/qem-run.XXXXXX")
 
-# The served components: what the build wraps, and until the build has a main client of its
-# own, the tests' stand-in for it.
+# The served components: what the build wraps, the main client included.
 served="$run/served"
 mkdir -p "$served"
 cp build/debug/served/*.jpg build/debug/served/manifest.tsv "$served/"
-if ! grep -qi '^QEMM2010\.dll' "$served/manifest.tsv"; then
-  cp build/debug/autotests/launcher/served/QEMM2010.jpg "$served/"
-  grep -i '^QEMM2010\.dll' build/debug/autotests/launcher/served/manifest.tsv >> "$served/manifest.tsv"
-  standin=yes
-fi
 
 "$bin/qem-service" --data data --served "$served" --port 0 >"$run/service.log" 2>&1 &
 service=$!
@@ -53,8 +47,6 @@ mkdir -p "$run/config/qem" "$run/program"
   echo "MainHost=127.0.0.1:$port"
   echo "AssistantHost=127.0.0.1:$port"
   echo "UninstallSite=http://127.0.0.1:$port"
-  echo "[StandInClient]"
-  echo "EndAfterMs=2000"
 } >"$run/config/qem/qem.ini"
 mkdir -p "$run/runtime" && chmod 700 "$run/runtime"
 export XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/runtime"
@@ -76,9 +68,6 @@ echo "Program folder $run/program:"
 ls -l "$run/program"
 echo "Requests the service answered (full log in $run/service.log):"
 grep -E '^[0-9]+ ' "$run/service.log" | sed 's/^/  /'
-if [ "${standin:-}" = yes ]; then
-  echo "The main client is the tests' stand-in; what it received is in $run/program/standin-client.log."
-fi
 if [ -n "${QEM_SNAPSHOT_DIR:-}" ]; then
   echo "Pictures of the windows shown:"
   ls -1 "$QEM_SNAPSHOT_DIR" 2>/dev/null | sed "s|^|  $QEM_SNAPSHOT_DIR/|"

@@ -17,9 +17,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// The served folders the build wraps components into: the service's, and this area's own.
+// The folder the build wraps and signs its components into for the service.
 inline QString servedDir() { return QStringLiteral(QEM_SERVED_DIR); }
-inline QString testServedDir() { return QStringLiteral(QEM_TEST_SERVED_DIR); }
 
 inline QByteArray readBytes(const QString& path)
 {
@@ -87,12 +86,21 @@ protected:
         EXPECT_EQ(platform::registerComponent(target), platform::RegistrationCode::Registered) << dllName.toStdString();
         return target;
     }
-    // The components the client's start-up checks: the decompression component and the
-    // language library.
+    // The components the launcher leaves in place: the decompression component and the
+    // language library, which the client's start-up checks, and the download library, which
+    // every download of the client goes through (its version as the launcher hands it over).
     void installStartupComponents()
     {
         install(servedDir(), QStringLiteral("KODeCompress2010.dll"));
-        install(testServedDir(), QStringLiteral("QEML2010.dll"));
+        install(servedDir(), QStringLiteral("QEML2010.dll"));
+        installDownloadLibrary();
+    }
+    void installDownloadLibrary()
+    {
+        const QString path = install(servedDir(), QStringLiteral("qemd2010.dll"));
+        const QStringList v = platform::fileVersionText(path).split(QLatin1Char('.'));
+        ASSERT_EQ(v.size(), 4);
+        qemm::state().DLVersion = v[0] + QLatin1Char('.') + v[1] + QLatin1Char('.') + v[3];
     }
 
     // Transfers that reached the service at a path; a request that the network layer sends

@@ -89,7 +89,7 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        install(testServedDir(), QStringLiteral("QEML2010.dll"));
+        install(servedDir(), QStringLiteral("QEML2010.dll"));
         LANGobjCreate();
         touch(QStringLiteral("old.ads"));
         platform::setSetting(QStringLiteral("Client/SupportPhone"), QStringLiteral("010-12345678"));

@@ -46,15 +46,16 @@ TEST_F(ComponentFiles, AFileWithoutVersionBlockIsLeftByTheReaderButDroppedByTheC
     EXPECT_FALSE(GetInfo_DLL(file("QEML2010.dll"), version, length));
     EXPECT_FALSE(QFile::exists(file("QEML2010.dll")));
 
-    install(testServedDir(), QStringLiteral("QEML2010.dll"));
+    install(servedDir(), QStringLiteral("QEML2010.dll"));
     EXPECT_TRUE(GetInfo_DLL(file("QEML2010.dll"), version, length));
-    EXPECT_EQ(version, "1.0.0.2");
+    EXPECT_EQ(version, platform::fileVersionText(servedDir() + "/QEML2010.dll"));
     EXPECT_EQ(length, QFileInfo(file("QEML2010.dll")).size());
     EXPECT_TRUE(errorReports().isEmpty());
 }
 
 TEST_F(ComponentFiles, TheSetupDownloadFetchesTheJpgNameAndThePollerOnlyGoesAway)
 {
+    installStartupComponents();
     const QByteArray setup = "setup program bytes " + QByteArray(3000, 's');
     m_service.addDownload(QStringLiteral("qem_setup.jpg"), setup, QStringLiteral("qem_setup.exe"));
     state().JobWord = QLatin1String(kJobUpdate);
@@ -79,6 +80,7 @@ TEST_F(ComponentFiles, TheSetupDownloadFetchesTheJpgNameAndThePollerOnlyGoesAway
 
 TEST_F(ComponentFiles, ACatalogueJobActsOnlyWhenItsFileInflates)
 {
+    installStartupComponents();
     QStringList acted;
     setJobEndAction(QLatin1String(kJobList), [&](const QString& path) { acted << path; });
     state().JobWord = QLatin1String(kJobList);
@@ -102,6 +104,7 @@ TEST_F(ComponentFiles, ACatalogueJobActsOnlyWhenItsFileInflates)
 
 TEST_F(ComponentFiles, AFailedDownloadShowsTheHiddenWindowsAgain)
 {
+    installStartupComponents();
     auto* main = new platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOwner));
     main->Show();
     HideForms(QStringLiteral("FrmTestAbout"), true);
@@ -118,4 +121,16 @@ TEST_F(ComponentFiles, AFailedDownloadShowsTheHiddenWindowsAgain)
     EXPECT_FALSE(FormLoadedCHK(QStringLiteral("FrmDllState_Other")));
     EXPECT_FALSE(QFile::exists(file("101.itf")));
     main->Unload();
+}
+
+TEST_F(ComponentFiles, WithoutTheDownloadLibraryNoDownloadStarts)
+{
+    state().DLVersion = QStringLiteral("1.0.7");
+    FileDownload(FrmDllState_Other::instance(), QString(), QString(), file("qem_setup.exe"),
+                 m_service.url("/qem/dll/dl/qem_setup.exe"), QString(), 0, QStringLiteral("Updating ..."), false, false);
+    // The library is fetched straight from the download base first; it is not there.
+    EXPECT_GE(requestCount(QStringLiteral("/qem/dll/dl/qemd2010.jpg")), 1);
+    EXPECT_EQ(requestCount(QStringLiteral("/qem/dll/dl/qem_setup.jpg")), 0);
+    EXPECT_TRUE(downloadObject().isNull());
+    EXPECT_FALSE(QFile::exists(file("qem_setup.exe")));
 }

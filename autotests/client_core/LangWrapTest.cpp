@@ -12,7 +12,7 @@ class LanguageWrapper : public ClientTest {};
 
 TEST_F(LanguageWrapper, TextsPassTheLanguageLibraryByLanguage)
 {
-    install(testServedDir(), QStringLiteral("QEML2010.dll"));
+    install(servedDir(), QStringLiteral("QEML2010.dll"));
     LANGobjCreate();
     ASSERT_TRUE(hasLanguageObject());
     struct Case {

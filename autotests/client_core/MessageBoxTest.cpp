@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        install(testServedDir(), QStringLiteral("QEML2010.dll"));
+        install(servedDir(), QStringLiteral("QEML2010.dll"));
         LANGobjCreate();
         m_first = new platform::Form(QStringLiteral("FrmLogin"), QLatin1String(kOwner));
         m_first->Show();
@@ -195,7 +195,7 @@ TEST_F(MessageBox, EachCallerReadsItsOwnBoxsAnswer)
 
 TEST_F(MessageBox, TheClientsCaptionsFollowTheLanguage)
 {
-    install(testServedDir(), QStringLiteral("QEML2010.dll"));
+    install(servedDir(), QStringLiteral("QEML2010.dll"));
     LANGobjCreate();
     state().Language = Big5;
     SetAllFonts();

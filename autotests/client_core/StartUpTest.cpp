@@ -216,7 +216,7 @@ TEST_F(StartUp, AScreenSmallerThan800By600OnBothSidesEndsTheClient)
 TEST_F(StartUp, AMissingComponentIsFetchedFromTheServiceOrEndsTheClient)
 {
     // The language library is in place; the decompression component is missing.
-    install(testServedDir(), QStringLiteral("QEML2010.dll"));
+    install(servedDir(), QStringLiteral("QEML2010.dll"));
     const QString jpg = QStringLiteral("/qem/dll/dl/KODeCompress2010.jpg");
 
     // Not served: four fetches of three attempts each, then the client ends (a check that still
@@ -250,7 +250,7 @@ TEST_F(StartUp, AnUnsignedComponentIsDeletedAndFetchedAgain)
     QByteArray tampered = readBytes(file("QEML2010.dll"));
     tampered[100] = char(tampered[100] ^ 0x5A);
     writeBytes(file("QEML2010.dll"), tampered);
-    m_service.addDownload(QStringLiteral("QEML2010.jpg"), readBytes(testServedDir() + "/QEML2010.jpg"));
+    m_service.addDownload(QStringLiteral("QEML2010.jpg"), readBytes(servedDir() + "/QEML2010.jpg"));
     Main();
     EXPECT_TRUE(state().LoginStepReached);
     EXPECT_EQ(requestCount(QStringLiteral("/qem/dll/dl/QEML2010.jpg")), 1);

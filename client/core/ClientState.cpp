@@ -46,12 +46,12 @@ QString revision() { return libraryVersion().section(QLatin1Char('.'), -1); }
 
 QString defaultMainSite()
 {
-    return platform::setting(QStringLiteral("Client/MainSite"), QStringLiteral("http://127.0.0.1:8700")).toString();
+    return platform::setting(QStringLiteral("Client/MainSite"), QStringLiteral("http://127.0.0.1:8123")).toString();
 }
 
 QString defaultAssistantSite()
 {
-    return platform::setting(QStringLiteral("Client/AssistantSite"), QStringLiteral("http://127.0.0.1:8700")).toString();
+    return platform::setting(QStringLiteral("Client/AssistantSite"), QStringLiteral("http://127.0.0.1:8123")).toString();
 }
 
 QString defaultAssistantHost()

@@ -2,7 +2,6 @@
 
 #include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
-#include "client/core/DownloadObject.h"
 #include "client/core/ErrReport.h"
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
@@ -343,6 +342,19 @@ QString downloadAddress() { return g_downloadAddress; }
 
 void setJobEndAction(const QString& jobWord, JobEndAction action) { jobEndActions()[jobWord] = std::move(action); }
 
+namespace {
+
+// The download library, made sure of before every download.
+bool ensureDownloadLibrary()
+{
+    DL_DLL_CHK();
+    QString version;
+    qint32 length = 0;
+    return GetInfo_DLL(platform::programFile(QStringLiteral("qemd2010.dll")), version, length);
+}
+
+} // namespace
+
 void FileDownload(platform::Form* owner, const QString& proxyAddress, const QString& proxyPort, const QString& localPath,
                   const QString& address, const QString& version, qint32 length, const QString& caption, bool show,
                   bool fade)
@@ -366,9 +378,10 @@ void FileDownload(platform::Form* owner, const QString& proxyAddress, const QStr
 
         platform::ObjectRef& obj = downloadObject();
         obj.release();
-        obj = createDownloadObject();
+        QString why;
+        obj = platform::createObject(QStringLiteral("DLL_DOWNLOAD.DLL_DL"), &why);
         if (obj.isNull())
-            common::raise(common::err::CannotCreateObject, obj.lastErrorDescription());
+            common::raise(common::err::CannotCreateObject, why);
         const QString nameForService = member().UserName.isEmpty() ? mainHostName() : member().UserName;
         const bool written = obj.set(QStringLiteral("AL"), proxyAddress) && obj.set(QStringLiteral("BL"), proxyPort) &&
                              obj.set(QStringLiteral("CL"), localPath) && obj.set(QStringLiteral("DL"), g_downloadAddress) &&

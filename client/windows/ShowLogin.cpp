@@ -8,8 +8,8 @@ void ShowLogin()
 {
     ClientState& s = state();
     s.LoginStepReached = true;
-    qCInfo(lcClient) << "start-up reached the login step" << (s.TelvoraEdition ? "(partner portal)" : "")
-                     << "- no login window yet, the client ends";
+    qCInfo(lcClient).noquote() << QStringLiteral("start-up reached the login step%1; no login window yet, the client ends")
+                                      .arg(s.TelvoraEdition ? QStringLiteral(" (partner portal)") : QString());
     s.StateText = QStringLiteral("END.");
 }
 
