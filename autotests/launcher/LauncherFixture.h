@@ -60,7 +60,12 @@ protected:
         launcher::resetLauncher();
         launcher::installLauncherReporter();
         ASSERT_TRUE(m_service.start());
+        // The four components the launcher keeps current; the build serves others too (the test
+        // library, later the real main client, which the stand-in replaces here).
+        const QStringList launcherFiles = {QStringLiteral("KODeCompress2010.dll"), QStringLiteral("QEML2010.dll"),
+                                           QStringLiteral("qemd2010.dll"), QStringLiteral("QEMM2010.dll")};
         m_components = servedComponents(servedFolders());
+        m_components.removeIf([&](const ServedComponent& c) { return !launcherFiles.contains(c.fileName); });
         ASSERT_EQ(m_components.size(), 4) << "the build serves the decompression component, the language and "
                                              "download libraries, and the tests the stand-in client";
         useBaseAddresses({m_service.url(QStringLiteral("/b1/"))});
