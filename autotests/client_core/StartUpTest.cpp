@@ -142,8 +142,8 @@ TEST_F(StartUp, MarkerFilesChooseEditionAndLanguage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markers.join(',').toStdString());
-        for (const QString& m : {"ag.ini", "telvora.ini", "quillet.ini", "big5.ini", "eng.ini"})
-            QFile::remove(file(m));
+        for (const char* m : {"ag.ini", "telvora.ini", "quillet.ini", "big5.ini", "eng.ini"})
+            QFile::remove(file(QLatin1String(m)));
         for (const QString& m : c.markers)
             touch(m);
         resetClientState();
