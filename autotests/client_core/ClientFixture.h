@@ -53,9 +53,9 @@ protected:
         platform::setSetting(QStringLiteral("Client/MainSite"), m_service.baseUrl());
         platform::setSetting(QStringLiteral("Client/AssistantSite"), m_service.baseUrl());
         platform::setSetting(QStringLiteral("Client/AssistantHost"), QStringLiteral("127.0.0.1"));
-        // Loopback answers come within milliseconds; a wait that hears nothing for this long
-        // moves the manual clock on.
-        platform::setManualQuietMs(200);
+        // Loopback answers come within milliseconds, but a loaded machine may take longer; a
+        // wait that hears nothing for this long moves the manual clock on.
+        platform::setManualQuietMs(500);
         qemm::resetClientState();
         qemm::resetReportedNumber();
         qemm::installClientReporter();
