@@ -85,16 +85,21 @@ TEST_F(Introduction, StartLoadsTheWindowOfTheTableAndReportsWindowsNotCarried)
     EXPECT_EQ(rs().WordY[17], 810);
     EXPECT_EQ(rs().WordX[16], 7030);
 
-    for (qint32 index : {22, 300}) {
-        SCOPED_TRACE(index);
-        face = openPage(index);
-        ASSERT_NE(face, nullptr);
-        face->CmdStartClick(4);
-        EXPECT_EQ(rs().CurrentTestForm.data(), nullptr);
-        EXPECT_EQ(state(), QStringLiteral("ERROR."));
-        EXPECT_EQ(rs().LastErrorNumber, 429);
-        EXPECT_TRUE(face->isVisible());
-    }
+    // Any index the table does not list opens the generic questionnaire.
+    face = openPage(300);
+    ASSERT_NE(face, nullptr);
+    face->CmdStartClick(4);
+    ASSERT_NE(rs().CurrentTestForm.data(), nullptr);
+    EXPECT_EQ(rs().CurrentTestForm->name(), QStringLiteral("FrmTest0"));
+    EXPECT_EQ(state(), QStringLiteral("DOING."));
+
+    face = openPage(22);
+    ASSERT_NE(face, nullptr);
+    face->CmdStartClick(4);
+    EXPECT_EQ(rs().CurrentTestForm.data(), nullptr);
+    EXPECT_EQ(state(), QStringLiteral("ERROR."));
+    EXPECT_EQ(rs().LastErrorNumber, 429);
+    EXPECT_TRUE(face->isVisible());
 }
 
 TEST_F(Introduction, ClosingThePageBeforeTheStartAbandonsTheRun)

@@ -99,6 +99,7 @@ QEMTESTCLS::~QEMTESTCLS()
         }
         platform::unloadForms(owner, platform::UnloadMode::Code, true);
     });
+    quietly([] { runState().Downloader.release(); });
     quietly([] { releaseLanguageObject(); });
 }
 

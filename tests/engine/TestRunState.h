@@ -99,6 +99,7 @@ struct TestRunState {
     bool InetDone = false;
     QString InetAnswer;
     common::TipInfo Tip;
+    platform::ObjectRef Downloader; // the download library's object of the running job
     QString JobWord;
     QString JobFile;
     QString JobUrl;

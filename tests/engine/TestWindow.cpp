@@ -9,6 +9,7 @@
 #include "tests/engine/FrmFace.h"
 #include "tests/engine/FrmImg.h"
 #include "tests/engine/LangWrap.h"
+#include "tests/engine/PicturePack.h"
 #include "tests/engine/TestPainters.h"
 #include "tests/engine/TestProcess.h"
 #include "tests/engine/TestRunState.h"
@@ -146,7 +147,8 @@ int TestWindow::itemIndex(int position) const
 
 QPointF TestWindow::itemNumberPlace() const { return QPointF(m_picShow->Left(), qMax(600.0, m_picShow->Top() - 700)); }
 
-void TestWindow::addSelButton(int index, const QString& caption, double left, double top, double width, double height)
+void TestWindow::addSelButton(int index, const QString& caption, double left, double top, double width, double height,
+                              QWidget* container)
 {
     if (index < 0)
         return;
@@ -155,8 +157,9 @@ void TestWindow::addSelButton(int index, const QString& caption, double left, do
         m_lblSel.append(nullptr);
         m_selHome.append(QPointF());
     }
-    auto* box = new platform::PictureBox(m_picShow, QStringLiteral("PicSel(%1)").arg(index));
-    auto* label = new platform::Label(m_picShow, QStringLiteral("lblSel(%1)").arg(index));
+    QWidget* parent = container ? container : m_picShow;
+    auto* box = new platform::PictureBox(parent, QStringLiteral("PicSel(%1)").arg(index));
+    auto* label = new platform::Label(parent, QStringLiteral("lblSel(%1)").arg(index));
     QFont f = languageFont();
     f.setPointSizeF(11);
     label->setFont(f);
@@ -200,6 +203,32 @@ void TestWindow::addPicturePackBar()
     m_picSpeed = new platform::PictureBox(m_picPB, QStringLiteral("PicSpeed"));
     m_picSpeed->Move(0, 0, 0, 240);
     m_picSpeed->setBackColor(QColor(189, 182, 173));
+}
+
+void TestWindow::fetchPicturePack()
+{
+    m_picShow->show();
+    m_picShow->Cls();
+    m_picShow->setCurrentX(600);
+    m_picShow->setCurrentY(600);
+    m_picShow->Print(QStringLiteral("Get Ready ..."));
+    addPicturePackBar();
+    m_picSpeed->setWidth(0);
+    m_picPB->show();
+    GetPicFile(runState().TestIndex);
+}
+
+void TestWindow::GetPic(QString& fileName)
+{
+    TestRunState& s = runState();
+    try {
+        cutPicturePack(this, fileName);
+        startItems();
+    } catch (const common::Error& e) {
+        ErrReport(name() + QStringLiteral("_GetPic"), e.number, e.description, QString::number(s.TestIndex));
+        // Items without their pictures cannot run.
+        s.StateText = state::Abort;
+    }
 }
 
 void TestWindow::onLoad()
@@ -309,6 +338,7 @@ void TestWindow::TmrItemShowTick()
     TestRunState& s = runState();
     m_tmrItemShow->stop();
     try {
+        beforeItemShow();
         if (s.CurrentItem > s.ItemCount) {
             onRunPastEnd();
             return;
@@ -393,13 +423,15 @@ void TestWindow::SelDone(int answerCode)
     try {
         m_tmrItem->stop();
         s.ItemMs = TimeSpan();
-        clearItem();
         const int index = itemIndex(s.CurrentItem);
         if (index < 1 || index >= s.ItemAnswers.size() || index >= s.ItemTimes.size())
             common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        // Recorded before the item is cleared: clearing may wait, and a budget tick meanwhile
+        // saves the strings.
         s.ItemAnswers[index] = answerCode;
         s.ItemTimes[index] = s.ItemMs;
         s.CurrentItem += 1;
+        clearItem();
         TimeCostShow(s.ItemMs / 1000.0);
         if (s.CurrentItem <= s.ItemCount)
             m_tmrItemShow->start(answerGapMs());

@@ -63,6 +63,11 @@ public:
     void SelDone(int answerCode);
     // True while an item is on screen and not yet answered.
     bool isItemLive() const { return m_itemLive; }
+    // The picture pack of the run has arrived (inflated) in the file: the poller hands it over.
+    // By default the pack is cut into Img(1..ItemCount) by the end offsets in the item texts
+    // and the items begin; a failure is reported under the window's name and "_GetPic" and
+    // ends the run with "ABORT.".
+    virtual void GetPic(QString& fileName);
     // The index under which the item at a position is read and recorded.
     virtual int itemIndex(int position) const;
 
@@ -111,15 +116,21 @@ protected:
     virtual bool startsWithPicturePack() { return false; }
     // Where the item number stands during the run.
     virtual QPointF itemNumberPlace() const;
+    // TmrItemShow is about to show the item at CurrentItem (before the run-over check).
+    virtual void beforeItemShow() {}
 
     // Steps C.11 to C.14: item font, buttons enabled, first gap, budget timer.
     void startItems();
-    // Makes answer button i (PicSel(i) with lblSel(i)) in PicShow, with hover, press, click
-    // and key handling; its home position is remembered.
-    void addSelButton(int index, const QString& caption, double left, double top, double width, double height);
+    // Makes answer button i (PicSel(i) with lblSel(i)) in PicShow (or in the container given),
+    // with hover, press, click and key handling; its home position is remembered.
+    void addSelButton(int index, const QString& caption, double left, double top, double width, double height,
+                      QWidget* container = nullptr);
     QPointF selHome(int index) const;
     // The bar and the pictures of a picture window.
     void addPicturePackBar();
+    // The start of a picture window: "Get Ready ..." on PicShow, the bar shown, and the pack
+    // of the test index fetched (GetPicFile); the items begin when GetPic has cut it.
+    void fetchPicturePack();
 
     void onLoad() override;
     void onQueryUnload(bool& cancel, platform::UnloadMode mode) override;

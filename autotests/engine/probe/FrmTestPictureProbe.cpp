@@ -1,0 +1,42 @@
+#include "FrmTestPictureProbe.h"
+
+#include "platform/PictureBox.h"
+#include "tests/engine/TestPainters.h"
+#include "tests/engine/TestRunState.h"
+
+// The probe stands in for the picture window of test index 54.
+QEM_TEST_WINDOW(FrmTest054, FrmTestPictureProbe)
+
+FrmTestPictureProbe::FrmTestPictureProbe()
+    : qemtest::TestWindow(QStringLiteral("FrmTest054"))
+{
+}
+
+void FrmTestPictureProbe::loadWindow()
+{
+    addPicturePackBar();
+    for (int i = 0; i < 2; ++i)
+        addSelButton(i, QStringLiteral("Option %1").arg(QChar('A' + i)), 600 + i * 2600, 4600, 2400, 700);
+    clearItem();
+}
+
+bool FrmTestPictureProbe::startsWithPicturePack()
+{
+    ++m_started;
+    fetchPicturePack();
+    return true;
+}
+
+void FrmTestPictureProbe::drawItem(const QString& text)
+{
+    m_shown = text;
+    const int index = itemIndex(qemtest::runState().CurrentItem);
+    PicShow()->Cls();
+    if (index >= 1 && index < Img().size())
+        PicShow()->PaintPicture(Img().at(index), 600, 600);
+    for (int i = 0; i < selCount(); ++i) {
+        PicSel(i)->show();
+        PicSel(i)->setEnabled(true);
+        qemtest::PicSelDraw(i, qemtest::look::Normal, PicSel(i), lblSel(i), true);
+    }
+}

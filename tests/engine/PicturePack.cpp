@@ -1,0 +1,182 @@
+#include "tests/engine/PicturePack.h"
+
+#include "common/CallerToken.h"
+#include "common/ErrorReport.h"
+#include "common/Inflate.h"
+#include "common/Numeric.h"
+#include "platform/Component.h"
+#include "platform/Settings.h"
+#include "platform/Timer.h"
+#include "tests/engine/ErrReport.h"
+#include "tests/engine/FrmDllState_Other.h"
+#include "tests/engine/TestRunState.h"
+#include "tests/engine/TestWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+namespace qemtest {
+
+namespace {
+
+const QString kPictureJob = QStringLiteral("PIC.");
+
+// Deletes every "qem*.tmp" of the program folder when it goes, however the cut ended.
+struct TemporaryPictures {
+    ~TemporaryPictures()
+    {
+        QDir folder(platform::programFolder());
+        for (const QString& name : folder.entryList({QStringLiteral("qem*.tmp")}, QDir::Files))
+            folder.remove(name);
+    }
+};
+
+void setMember(platform::ObjectRef& object, const char* member, const QVariant& value)
+{
+    if (!object.set(QString::fromLatin1(member), value))
+        common::raise(object.lastError() ? object.lastError() : common::err::Custom, object.lastErrorDescription());
+}
+
+} // namespace
+
+QString picturePackUrl(qint32 testIndex)
+{
+    return runState().DownloadBase + QStringLiteral("qem") + QString::number(testIndex) + QStringLiteral("_res.jpg");
+}
+
+QString picturePackFile(qint32 testIndex)
+{
+    return platform::programFolder() + QStringLiteral("/qem") + QString::number(testIndex) + QStringLiteral(".jpg");
+}
+
+void GetPicFile(qint32 testIndex)
+{
+    TestRunState& s = runState();
+    s.JobWord = kPictureJob;
+    FileDownload(pollerWindow(), s.ProxyHost, s.ProxyPort, picturePackFile(testIndex), picturePackUrl(testIndex),
+                 QString(), 0, QStringLiteral("Updating ..."), false, false);
+}
+
+void FileDownload(FrmDllState_Other* owner, const QString& proxyHost, const QString& proxyPort,
+                  const QString& localPath, const QString& address, const QString& version, qint32 length,
+                  const QString& caption, bool show, bool fade)
+{
+    TestRunState& s = runState();
+    try {
+        if (!owner)
+            common::raise(common::err::ObjectRequired, QStringLiteral("Object required"));
+        const QString token = common::token::buildDownloadToken(caption, localPath);
+        owner->TmrState()->setInterval(100);
+        owner->TmrState()->start();
+        QString url = address;
+        if (url.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) || url.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
+            url = url.left(url.size() - 4) + QStringLiteral(".jpg");
+        s.JobFile = localPath;
+        s.JobUrl = url;
+        s.Downloader.release();
+        QString why;
+        s.Downloader = platform::createObject(QStringLiteral("DLL_DOWNLOAD.DLL_DL"), &why);
+        if (s.Downloader.isNull())
+            common::raise(common::err::CannotCreateObject, QStringLiteral("ActiveX component can't create object: ") + why);
+        setMember(s.Downloader, "AL", proxyHost);
+        setMember(s.Downloader, "BL", proxyPort);
+        setMember(s.Downloader, "CL", localPath);
+        setMember(s.Downloader, "DL", url);
+        setMember(s.Downloader, "EL", length);
+        setMember(s.Downloader, "FL", version);
+        setMember(s.Downloader, "GL", show);
+        setMember(s.Downloader, "HL", fade);
+        setMember(s.Downloader, "LL", QStringLiteral("qem downloading"));
+        setMember(s.Downloader, "ML", caption);
+        setMember(s.Downloader, "nl", QUrl(s.WebBase).host());
+        // The whole job runs inside this write; the poller's timer ticks meanwhile and may
+        // already have handled its end (and released the object) when it returns.
+        platform::ObjectRef& job = s.Downloader;
+        if (!job.isNull())
+            setMember(job, "OL", token);
+    } catch (const common::Error& e) {
+        ErrReport(QStringLiteral("FileDownload"), e.number, e.description, localPath);
+        // No job runs, so the poller would wait for nothing: a run waiting for its pictures
+        // cannot go on.
+        s.Downloader.release();
+        if (owner) {
+            owner->TmrState()->stop();
+            owner->Unload();
+        }
+        if (s.JobWord == kPictureJob)
+            s.StateText = state::Abort;
+    }
+}
+
+bool FileDeCompress(const QString& path)
+{
+    try {
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
+        const QByteArray wrapped = file.readAll();
+        file.close();
+        QByteArray inflated;
+        const common::InflateResult r = common::inflateZlib(wrapped.mid(common::kPictureHeadBytes), &inflated, kPicturePackCap);
+        if (r != common::InflateResult::Ok)
+            common::raise(common::err::Custom, r == common::InflateResult::TooLarge
+                                                   ? QStringLiteral("The file inflates beyond its limit")
+                                                   : QStringLiteral("The file does not inflate"));
+        QString why;
+        if (!platform::replaceFile(path, inflated, &why))
+            common::raise(common::err::PathNotFound, QStringLiteral("Path/File access error: ") + why);
+        return true;
+    } catch (const common::Error& e) {
+        ErrReport(QStringLiteral("FileDeCompress"), e.number, e.description, path);
+    }
+    return false;
+}
+
+void cutPicturePack(TestWindow* window, const QString& fileName)
+{
+    TestRunState& s = runState();
+    if (!window)
+        common::raise(common::err::ObjectRequired, QStringLiteral("Object required"));
+    TemporaryPictures cleanup;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
+    const QByteArray pack = file.readAll();
+    file.close();
+
+    const int n = qMax(0, s.ItemCount);
+    QVector<QImage>& pictures = window->Img();
+    pictures = QVector<QImage>(n + 1);
+    const QString piece = platform::programFolder() + QStringLiteral("/qem.") + QString::number(s.TestIndex) + QStringLiteral(".tmp");
+    qint64 previousEnd = 0;
+    for (int i = 1; i <= n && i < s.ItemTexts.size(); ++i) {
+        const QString text = s.ItemTexts.at(i);
+        const qsizetype dollar = text.indexOf(QLatin1Char('$'));
+        if (dollar < 0)
+            common::raise(common::err::InvalidCall,
+                          QStringLiteral("Invalid procedure call or argument: item %1 names no picture end").arg(i));
+        const QString endText = text.left(dollar).trimmed();
+        bool whole = false;
+        const qint64 end = endText.toLongLong(&whole);
+        // The offsets come with the items from outside: each must lie past the previous one and
+        // within the pack.
+        if (!whole || end <= previousEnd || end > pack.size())
+            common::raise(common::err::SubscriptOutOfRange,
+                          QStringLiteral("Subscript out of range: picture %1 ends at %2 of %3 bytes")
+                              .arg(i)
+                              .arg(endText)
+                              .arg(pack.size()));
+        s.ItemTexts[i] = text.mid(dollar + 1);
+        QString why;
+        if (!platform::replaceFile(piece, pack.mid(previousEnd, end - previousEnd), &why))
+            common::raise(common::err::PathNotFound, QStringLiteral("Path/File access error: ") + why);
+        QImage picture;
+        if (!picture.load(piece))
+            common::raise(481, QStringLiteral("Invalid picture: picture %1").arg(i));
+        pictures[i] = picture;
+        previousEnd = end;
+    }
+}
+
+} // namespace qemtest
