@@ -6,6 +6,8 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QThread>
 #include <algorithm>
 #include <vector>
@@ -15,6 +17,16 @@ namespace platform {
 namespace {
 
 int g_quietMs = 150;
+QList<QPair<int, std::function<bool()>>> g_holds;
+int g_nextHold = 1;
+
+bool jumpHeld()
+{
+    for (const auto& h : g_holds)
+        if (h.second && h.second())
+            return true;
+    return false;
+}
 std::vector<qint64> g_waitDeadlines; // deadlines of the waits running now, innermost last
 
 bool processOnce(bool mayBlock)
@@ -43,6 +55,22 @@ struct DeadlineScope {
 } // namespace
 
 void setManualQuietMs(int ms) { g_quietMs = std::max(1, ms); }
+
+int addManualJumpHold(std::function<bool()> hold)
+{
+    const int id = g_nextHold++;
+    g_holds.append({id, std::move(hold)});
+    return id;
+}
+
+void removeManualJumpHold(int id)
+{
+    for (int i = 0; i < g_holds.size(); ++i)
+        if (g_holds[i].first == id) {
+            g_holds.removeAt(i);
+            return;
+        }
+}
 int manualQuietMs() { return g_quietMs; }
 
 void pump() { processOnce(false); }
@@ -73,7 +101,7 @@ bool waitUntil(const std::function<bool()>& condition, qint64 timeoutMs)
             quiet.restart();
             continue;
         }
-        if (quiet.elapsed() < g_quietMs) {
+        if (quiet.elapsed() < g_quietMs || jumpHeld()) {
             QThread::msleep(1);
             continue;
         }

@@ -22,4 +22,10 @@ void pumpFor(qint64 ms);
 void setManualQuietMs(int ms);
 int manualQuietMs();
 
+// While a hold returns true (a peer in this process is still working on a request), a
+// manual-clock wait does not move the clock on, however long it sees no event. Returns an id
+// for removing the hold.
+int addManualJumpHold(std::function<bool()> hold);
+void removeManualJumpHold(int id);
+
 } // namespace platform

@@ -220,6 +220,7 @@ struct Server::Private {
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     std::atomic<int> port{0};
+    std::atomic<int> busy{0}; // requests being worked on, not those held by a hang switch
     bool stopping = false;
 
     QHash<QString, Handler> pages; // by lower-case path
@@ -530,8 +531,15 @@ std::optional<ManifestEntry> Server::manifestEntry(const QString& name) const
     return d->manifest.find(name);
 }
 
+int Server::busyCount() const { return d->busy.load(); }
+
 void Server::dispatch(const httplib::Request& req, httplib::Response& res)
 {
+    ++d->busy;
+    struct BusyScope {
+        std::atomic<int>& busy;
+        ~BusyScope() { --busy; }
+    } busyScope{d->busy};
     Call call(*this, req, res);
     if (call.path().startsWith(QLatin1String(ControlPrefix), Qt::CaseInsensitive)) {
         // The switches and the log are for tests on this machine only.
@@ -587,11 +595,13 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
             const QString k = key(call.path());
             const quint64 mine = d->releases.value(k), mineStar = d->releases.value(QStringLiteral("*")), all = d->releaseAll;
             ++d->held[k];
+            --d->busy;
             d->released.wait_for(lock, std::chrono::milliseconds(faults.hangMaxMs), [&] {
                 return d->stopping || d->releaseAll != all || d->releases.value(k) != mine ||
                        d->releases.value(QStringLiteral("*")) != mineStar;
             });
             --d->held[k];
+            ++d->busy;
             if (LogEntry* e = d->logEntry(sequence))
                 e->fault = QStringLiteral("hang");
             if (d->stopping) {

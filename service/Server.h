@@ -162,6 +162,8 @@ public:
     void clearSwitches();
     // Requests held right now (at this path, or at all with an empty path).
     int heldCount(const QString& path = {}) const;
+    // Requests this server is working on right now, not counting those a hang switch holds.
+    int busyCount() const;
 
     QList<LogEntry> requestLog() const;
     QList<LogEntry> requestsTo(const QString& path) const;

@@ -187,8 +187,9 @@ TEST_F(PicturePacks, ADamagedOrMissingPackEndsTheRunWithAbortAndCutsNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service.clearLog();
-        if (c.library)
+        if (c.library) {
             ASSERT_TRUE(installDownloadLibrary());
+        }
         if (c.served)
             service.addDownload(QStringLiteral("qem54_res.jpg"), damaged);
         FrmTestPictureProbe* w = startPictureRun(pack, service);

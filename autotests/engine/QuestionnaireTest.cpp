@@ -217,8 +217,9 @@ TEST_F(Questionnaire, MixedItemCodesRunWithClicksKeysAndTimeOutsToTheirStrings)
         EXPECT_EQ(w->LblItemNumber()->caption(), QStringLiteral("- %1/%2 -").arg(k).arg(n));
         EXPECT_EQ(w->itemHtml(), itemPageHtml(text, languageFontName()));
         EXPECT_EQ(activeCaptions(w), it.captions);
-        if (item == 1)
+        if (item == 1) {
             EXPECT_TRUE(w->WBItem()->bodyText().contains(text)); // the real page shows the item
+        }
 
         // Times count from the item's show; a read of the page may already have moved the clock.
         auto waitUntilItemTime = [&](int ms) { advanceClock(clock(), ms - TimeSpan()); };

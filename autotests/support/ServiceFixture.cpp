@@ -1,5 +1,6 @@
 #include "support/ServiceFixture.h"
 
+#include "platform/Wait.h"
 #include "service/Pages.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,10 @@ bool ServiceFixture::start()
         if (!m_server->start())
             return false;
         m_port = m_server->port();
+        // A manual clock must not jump past a page that is still being worked on: on a busy
+        // machine a handler can take longer than any quiet moment.
+        service::Server* server = m_server.get();
+        m_jumpHold = platform::addManualJumpHold([server] { return server->busyCount() > 0; });
         return true;
     }
 
@@ -92,6 +97,10 @@ bool ServiceFixture::start()
 
 void ServiceFixture::stop()
 {
+    if (m_jumpHold) {
+        platform::removeManualJumpHold(m_jumpHold);
+        m_jumpHold = 0;
+    }
     if (m_server) {
         m_server->stop();
         m_server.reset();

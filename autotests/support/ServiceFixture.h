@@ -62,6 +62,7 @@ private:
     Mode m_mode;
     QTemporaryDir m_root;
     quint16 m_port = 0;
+    int m_jumpHold = 0; // keeps a manual clock still while the service works on a request
     std::unique_ptr<service::Server> m_server;
     std::unique_ptr<QProcess> m_process;
     QStringList m_manifestLines;
