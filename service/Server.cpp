@@ -243,6 +243,7 @@ struct Server::Private {
         FailMode failMode = FailMode::ServerError;
         bool hang = false;
         int hangMaxMs = 0;
+        QString hangKey; // the switch that holds the request: path, or path and query
         qint64 cutAfter = -1;
     };
     // The faults given to requests that carried a request id: the network layer of a client
@@ -250,14 +251,14 @@ struct Server::Private {
     // repeat meets the same fault without using up another count.
     QHash<QString, Faults> faultedRequests;
 
-    Faults takeFaults(const QString& path, const QString& requestId)
+    Faults takeFaults(const QString& path, const QString& query, const QString& requestId)
     {
         if (!requestId.isEmpty()) {
             auto known = faultedRequests.constFind(requestId);
             if (known != faultedRequests.constEnd())
                 return *known;
         }
-        Faults f = takeSwitches(path);
+        Faults f = takeSwitches(path, query);
         if (!requestId.isEmpty() && ((f.fail && f.failMode == FailMode::Drop) || f.cutAfter >= 0)) {
             if (faultedRequests.size() > 10000)
                 faultedRequests.clear();
@@ -266,10 +267,16 @@ struct Server::Private {
         return f;
     }
 
-    Faults takeSwitches(const QString& path)
+    // A switch set for a path with a query ("/upload.asp?l=0") acts on requests with exactly
+    // that query, before the switch of the path alone.
+    Faults takeSwitches(const QString& path, const QString& query)
     {
         Faults f;
-        for (const QString& k : {key(path), QStringLiteral("*")}) {
+        QStringList keys;
+        if (!query.isEmpty())
+            keys << key(path + QLatin1Char('?') + query);
+        keys << key(path) << QStringLiteral("*");
+        for (const QString& k : keys) {
             auto it = switches.find(k);
             if (it == switches.end())
                 continue;
@@ -280,6 +287,7 @@ struct Server::Private {
             if (!f.fail && !f.hang && take(it->hangCount)) {
                 f.hang = true;
                 f.hangMaxMs = it->hangMaxMs;
+                f.hangKey = k;
             }
             if (!f.fail && f.cutAfter < 0 && take(it->cutCount))
                 f.cutAfter = it->cutAfter;
@@ -578,7 +586,7 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
     {
         std::unique_lock<std::mutex> lock(d->mutex);
         sequence = d->appendLog(entry);
-        faults = d->takeFaults(call.path(), call.header(QLatin1String(RequestIdHeader)));
+        faults = d->takeFaults(call.path(), QString::fromLatin1(call.rawQuery()), call.header(QLatin1String(RequestIdHeader)));
         const QString lower = call.path().toLower();
         auto page = d->pages.find(lower);
         if (page != d->pages.end()) {
@@ -592,7 +600,7 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
         }
 
         if (faults.hang) {
-            const QString k = key(call.path());
+            const QString k = faults.hangKey;
             const quint64 mine = d->releases.value(k), mineStar = d->releases.value(QStringLiteral("*")), all = d->releaseAll;
             ++d->held[k];
             --d->busy;

@@ -145,8 +145,9 @@ public:
     void addPage(const QString& path, Handler handler);
     void addPrefix(const QString& prefix, Handler handler);
 
-    // Switches, per path (any case); the path "*" stands for every path. A count of -1 keeps
-    // a switch on until it is cleared.
+    // Switches, per path (any case); the path "*" stands for every path, and a path with a
+    // query ("/qem/pri/qem_savetomdb.asp?l=0") only the requests with exactly that query. A
+    // count of -1 keeps a switch on until it is cleared.
     // A request that repeats one that was dropped or cut (the same X-Request-Id) meets the same
     // fault again without using up the count, so a count is one transfer of a client whose
     // network layer sends a request again by itself.

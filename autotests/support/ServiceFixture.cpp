@@ -58,6 +58,7 @@ bool ServiceFixture::start()
         service::ServerOptions options;
         options.dataDir = dataDir();
         options.servedDir = servedDir();
+        options.stateDir = m_stateDir;
         m_server = std::make_unique<service::Server>(options);
         service::registerPages(*m_server);
         if (!m_server->start())
@@ -76,9 +77,11 @@ bool ServiceFixture::start()
     m_process = std::make_unique<QProcess>();
     m_process->setStandardOutputFile(out);
     m_process->setStandardErrorFile(m_root.path() + QStringLiteral("/service.err"));
-    m_process->start(serviceProgram(), {QStringLiteral("--data"), dataDir(), QStringLiteral("--served"), servedDir(),
-                                        QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                                        QStringLiteral("0")});
+    QStringList arguments = {QStringLiteral("--data"), dataDir(), QStringLiteral("--served"), servedDir(),
+                             QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")};
+    if (!m_stateDir.isEmpty())
+        arguments << QStringLiteral("--state") << m_stateDir;
+    m_process->start(serviceProgram(), arguments);
     if (!m_process->waitForStarted(10000))
         return false;
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));

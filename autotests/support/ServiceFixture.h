@@ -20,6 +20,10 @@ public:
     ServiceFixture(const ServiceFixture&) = delete;
     ServiceFixture& operator=(const ServiceFixture&) = delete;
 
+    // The folder of the member database (before start); by default a fresh temporary one
+    // that nobody else sees. A test that opens the database itself names one.
+    void setStateDir(const QString& dir) { m_stateDir = dir; }
+
     // Starts the service with every page registered; false when it did not come up.
     bool start();
     void stop();
@@ -66,4 +70,5 @@ private:
     std::unique_ptr<service::Server> m_server;
     std::unique_ptr<QProcess> m_process;
     QStringList m_manifestLines;
+    QString m_stateDir;
 };
