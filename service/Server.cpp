@@ -84,7 +84,9 @@ struct Switch {
     int hangMaxMs = 60000;
     int cutCount = 0;
     qint64 cutAfter = 0;
-    bool isOff() const { return failCount == 0 && hangCount == 0 && cutCount == 0; }
+    int answerCount = 0;
+    QString answerText;
+    bool isOff() const { return failCount == 0 && hangCount == 0 && cutCount == 0 && answerCount == 0; }
 };
 
 // Takes one use of a counted switch; -1 stays on.
@@ -245,6 +247,8 @@ struct Server::Private {
         int hangMaxMs = 0;
         QString hangKey; // the switch that holds the request: path, or path and query
         qint64 cutAfter = -1;
+        bool answer = false; // answered with a given text in place of the page
+        QString answerText;
     };
     // The faults given to requests that carried a request id: the network layer of a client
     // sends a request again when its connection closed early, with the same id, and the
@@ -291,6 +295,10 @@ struct Server::Private {
             }
             if (!f.fail && f.cutAfter < 0 && take(it->cutCount))
                 f.cutAfter = it->cutAfter;
+            if (!f.fail && !f.answer && take(it->answerCount)) {
+                f.answer = true;
+                f.answerText = it->answerText;
+            }
         }
         return f;
     }
@@ -420,6 +428,14 @@ void Server::failNext(const QString& path, int count, FailMode mode)
     Switch& s = d->switches[key(path)];
     s.failCount = count;
     s.failMode = mode;
+}
+
+void Server::answerNext(const QString& path, int count, const QString& text)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    Switch& s = d->switches[key(path)];
+    s.answerCount = count;
+    s.answerText = text;
 }
 
 void Server::hang(const QString& path, int count, int maxMs)
@@ -630,6 +646,9 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
         call.setStatus(500);
         call.answer(QStringLiteral("Internal Server Error"), QStringLiteral("text/plain; charset=GBK"));
         fault = QStringLiteral("fail");
+    } else if (faults.answer) {
+        call.answer(faults.answerText, QStringLiteral("text/html; charset=GBK"));
+        fault = QStringLiteral("answer");
     } else if (handler) {
         call.m_cutAfter = faults.cutAfter;
         try {
@@ -684,6 +703,8 @@ void Server::control(Call& call)
     const QString path = arg("path");
     if (action == QLatin1String("fail")) {
         failNext(path, int(number("count", 1)), arg("mode") == QLatin1String("drop") ? FailMode::Drop : FailMode::ServerError);
+    } else if (action == QLatin1String("answer")) {
+        answerNext(path, int(number("count", 1)), arg("text"));
     } else if (action == QLatin1String("hang")) {
         hang(path, int(number("count", -1)), int(number("ms", 60000)));
     } else if (action == QLatin1String("release")) {

@@ -153,6 +153,9 @@ public:
     // network layer sends a request again by itself.
     // The next `count` requests fail.
     void failNext(const QString& path, int count, FailMode mode = FailMode::ServerError);
+    // The next `count` requests are answered with `text` (status 200) in place of the page: a
+    // service that refuses what it is sent.
+    void answerNext(const QString& path, int count, const QString& text);
     // The next `count` requests are held until release(), clearSwitches(), stop() or `maxMs`
     // real milliseconds, whichever comes first; then they are answered (503 after a stop).
     void hang(const QString& path, int count = -1, int maxMs = 60000);

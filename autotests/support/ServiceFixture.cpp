@@ -191,6 +191,13 @@ void ServiceFixture::failNext(const QString& path, int count, service::FailMode 
                                      {"mode", mode == service::FailMode::Drop ? QStringLiteral("drop") : QStringLiteral("500")}});
 }
 
+void ServiceFixture::answerNext(const QString& path, int count, const QString& text)
+{
+    if (m_server)
+        return m_server->answerNext(path, count, text);
+    control(QStringLiteral("answer"), {{"path", path}, {"count", QString::number(count)}, {"text", text}});
+}
+
 void ServiceFixture::hang(const QString& path, int count, int maxMs)
 {
     if (m_server)

@@ -45,6 +45,7 @@ public:
     service::Server& server();
 
     void failNext(const QString& path, int count, service::FailMode mode = service::FailMode::ServerError);
+    void answerNext(const QString& path, int count, const QString& text);
     void hang(const QString& path, int count = -1, int maxMs = 60000);
     void release(const QString& path);
     void cutNext(const QString& path, qint64 afterBytes, int count = 1);
