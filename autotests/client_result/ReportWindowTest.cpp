@@ -1,0 +1,154 @@
+// The report window against the real service: the report of an uploaded result, the paid
+// print into a PDF file, saving and reopening a report file for its owner only, and links.
+#include "ResultFixture.h"
+
+#include "client/core/FileDlg.h"
+#include "client/core/PrintMe.h"
+#include "client/windows/FrmSaveData.h"
+#include "client/windows/FrmSingleExp.h"
+#include "common/Scrambler.h"
+#include "platform/Shell.h"
+#include "platform/WebPane.h"
+
+#include <QFile>
+
+using namespace qemm;
+
+class ReportWindow : public ResultTest {
+protected:
+    // The member's result of test 304 (its row marked paid) accepted by the service, and the
+    // report window that opened on it with the report loaded.
+    FrmSingleExp* openReport()
+    {
+        loginZhang();
+        member().AssignedTests = 1; // no wait for the analysis
+        m_row = road::addTestRow(304, 7);
+        ResultFields f;
+        f.UserName = member().UserName;
+        f.TestId = 304;
+        f.ListNumber = QString::number(member().ListNumber);
+        f.UserIndex = member().UserIndex;
+        f.Answers = QStringLiteral("123412");
+        f.Times = QStringLiteral("900.800.700.600.500.400.");
+        if (!SaveToMDB(m_row, common::CyptSimple(buildResultRec(f, false)), true))
+            return nullptr;
+        FrmSingleExp* w = FrmSingleExp::existing();
+        if (!w || !loaded(w->WB(1), QStringLiteral("No.")))
+            return nullptr;
+        return w;
+    }
+
+    static bool loaded(platform::WebPane* pane, const QString& text)
+    {
+        return pane && platform::waitUntil([&] { return !pane->isLoading() && pane->documentText().contains(text); }, 60000);
+    }
+
+    int m_row = 0;
+};
+
+TEST_F(ReportWindow, PrintingChargesTheFeeOnceAndPrintsToAPdfFile)
+{
+    FrmSingleExp* w = openReport();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->WB(1)->documentText().contains(QStringLiteral("KorvaneOrlith")));
+    EXPECT_EQ(w->browserTag(1), QString());
+    const int balance = member().Balance;
+
+    m_tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("是否确定要付费打印本测验结果？"));
+    m_tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("是否确定立即开始打印本测验结果？"));
+    w->PicSubCmd_MouseDown(2);
+    ASSERT_TRUE(platform::waitUntil([] { return !lastPrintedFile().isEmpty(); }, 120000));
+    const QString first = lastPrintedFile();
+    QFile pdf(first);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    EXPECT_EQ(member().Balance, balance - 5);
+    EXPECT_EQ(testTable()[m_row].DoneFieldA, 5);
+    EXPECT_EQ(m_service.requestsTo(QStringLiteral("/qem/pri/qem_pri_MoneyCutForSome.asp")).size(), 1);
+
+    // A second print asks only whether to print, and charges nothing.
+    m_tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("是否确定立即开始打印本测验结果？"));
+    w->PicSubCmd_MouseDown(1);
+    w->PicSubCmd_MouseDown(2);
+    ASSERT_TRUE(platform::waitUntil([&] { return lastPrintedFile() != first; }, 120000));
+    EXPECT_TRUE(QFile::exists(lastPrintedFile()));
+    EXPECT_EQ(member().Balance, balance - 5);
+    EXPECT_EQ(m_service.requestsTo(QStringLiteral("/qem/pri/qem_pri_MoneyCutForSome.asp")).size(), 1);
+}
+
+TEST_F(ReportWindow, ASavedReportReopensForItsOwnerOnly)
+{
+    FrmSingleExp* w = openReport();
+    ASSERT_NE(w, nullptr);
+    QTemporaryDir files;
+    FileDlgScript dialogs;
+
+    // Tab 3 shows the save page, whose link saves the report.
+    w->PicSubCmd_MouseDown(3);
+    platform::WebPane* savePage = w->WB(w->tabTag(3).toInt());
+    ASSERT_TRUE(loaded(savePage, QStringLiteral("保存")));
+    dialogs.choose(files.path() + QStringLiteral("/mine"));
+    w->mdocDocument_onclick(QStringLiteral("<a href=\"/qem/pri/filesave.asp?id=304\">保存结果</a>"), savePage);
+    const QString saved = files.path() + QStringLiteral("/mine.qem");
+    ASSERT_TRUE(QFile::exists(saved));
+    ASSERT_EQ(dialogs.dialogs().size(), 1);
+    EXPECT_TRUE(dialogs.dialogs().first().save);
+    EXPECT_EQ(dialogs.dialogs().first().patterns, QStringList{QStringLiteral("*.qem")});
+
+    // Tab 4 opens it again, without asking the service for the report.
+    w->PicSubCmd_MouseDown(4);
+    platform::WebPane* openPage = w->WB(w->tabTag(4).toInt());
+    ASSERT_TRUE(loaded(openPage, QStringLiteral("导入")));
+    m_service.clearLog();
+    dialogs.choose(saved);
+    w->mdocDocument_onclick(QStringLiteral("<a href=\"/qem/pri/fileopen.asp\">打开</a>"), openPage);
+    EXPECT_TRUE(openPage->bodyText().contains(QStringLiteral("No."))) << openPage->bodyText().toStdString();
+    EXPECT_TRUE(m_service.requestsTo(QStringLiteral("/qem/pri/qem_web_exp.asp")).isEmpty());
+    EXPECT_EQ(openPage->evaluate(QStringLiteral("document.getElementsByTagName('script').length")).toInt(), 0);
+
+    // Another member who opens the file is told it is not theirs.
+    member().UserName = QStringLiteral("wangfang");
+    member().UserIndex = QStringLiteral("10002");
+    dialogs.choose(saved);
+    w->mdocDocument_onclick(QStringLiteral("<a href=\"/qem/pri/fileopen.asp\">打开</a>"), openPage);
+    EXPECT_TRUE(openPage->bodyText().contains(QStringLiteral("身份验证失败，您只能打开自己的测评结果")));
+    EXPECT_FALSE(openPage->bodyText().contains(QStringLiteral("No.")));
+    EXPECT_EQ(dialogs.failures(), 0);
+}
+
+TEST_F(ReportWindow, LinksOutsideTheServiceGoToTheBrowserWhenTheyAreWebAddresses)
+{
+    FrmSingleExp* w = openReport();
+    ASSERT_NE(w, nullptr);
+    w->PicSubCmd_MouseDown(7);
+    platform::WebPane* page = w->WB(w->tabTag(7).toInt());
+    ASSERT_TRUE(loaded(page, QStringLiteral("KorvaneOrlith")));
+    platform::ShellRecorder shell;
+    const QString site = state().MainSite;
+    struct Case {
+        QString link;
+        QString opened; // the address the browser gets, or empty
+    };
+    const Case cases[] = {
+        {QStringLiteral("<a href=\"http://example.org/about\">x</a>"), QStringLiteral("http://example.org/about")},
+        {QStringLiteral("<a href=\"https://example.org/a.pdf\">x</a>"), QStringLiteral("https://example.org/a.pdf")},
+        // Anything else is an address relative to the page: never a file of the machine.
+        {QStringLiteral("<a href=\"file:///etc/passwd\">x</a>"), site + QStringLiteral("/qem/pri/file:///etc/passwd")},
+        {QStringLiteral("<a href=\"javascript:run()\">x</a>"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        const QStringList before = shell.opened();
+        EXPECT_FALSE(w->mdocDocument_onclick(c.link, page));
+        const QStringList after = shell.opened();
+        if (c.opened.isEmpty()) {
+            EXPECT_EQ(after, before);
+        } else {
+            ASSERT_EQ(after.size(), before.size() + 1);
+            EXPECT_EQ(after.last(), c.opened);
+        }
+    }
+    EXPECT_TRUE(shell.refused().isEmpty());
+    // The report stays.
+    EXPECT_TRUE(w->WB(1)->documentText().contains(QStringLiteral("No.")));
+}
