@@ -4,8 +4,10 @@
 
 #include "client/core/FileDlg.h"
 #include "client/core/PrintMe.h"
+#include "client/windows/FrmNote.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmSingleExp.h"
+#include "client/windows/WindowSeams.h"
 #include "common/Scrambler.h"
 #include "platform/Shell.h"
 #include "platform/WebPane.h"
@@ -151,4 +153,42 @@ TEST_F(ReportWindow, LinksOutsideTheServiceGoToTheBrowserWhenTheyAreWebAddresses
     EXPECT_TRUE(shell.refused().isEmpty());
     // The report stays.
     EXPECT_TRUE(w->WB(1)->documentText().contains(QStringLiteral("No.")));
+}
+
+TEST_F(ReportWindow, ClosingAGoodReportLeadsToTheFeedbackPageWhichKeepsForeignPagesOut)
+{
+    FrmSingleExp* w = openReport();
+    ASSERT_NE(w, nullptr);
+    w->Unload();
+    auto* note = form<FrmNote>(QStringLiteral("FrmNote"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(loaded(note->WB(), QStringLiteral("KorvaneOrlith")));
+    EXPECT_TRUE(note->WB()->url().toString().startsWith(state().MainSite + QStringLiteral("/qem/pri/qem_noted.asp?nm=")));
+    EXPECT_TRUE(note->caption().endsWith(QStringLiteral(" - QEM 专业心理测验结果 - 用户反馈")));
+
+    // A page of another site that does not name the service ends on the blank page.
+    QTemporaryDir dir;
+    QFile foreign(dir.path() + QStringLiteral("/other.htm"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("<html><body><p>somebody else</p></body></html>");
+    foreign.close();
+    note->WB()->navigate(QUrl::fromLocalFile(foreign.fileName()));
+    EXPECT_TRUE(platform::waitUntil([&] { return note->WB()->url().toString() == QLatin1String("about:blank"); }, 30000))
+        << note->WB()->url().toString().toStdString();
+}
+
+TEST_F(ReportWindow, AReportThatNeverCameEndsWithANoticeAndNoFeedbackPage)
+{
+    loginZhang();
+    road::addTestRow(304, 7);
+    ShowReportWindow();
+    FrmSingleExp* w = FrmSingleExp::existing();
+    ASSERT_NE(w, nullptr);
+    // No result: the service answers its waiting page, which the window replaces.
+    ASSERT_TRUE(platform::waitUntil([&] { return w->browserTag(1) == QLatin1String("fail"); }, 60000));
+    w->Unload();
+    EXPECT_EQ(form(QStringLiteral("FrmNote")), nullptr);
+    ASSERT_FALSE(m_tips.boxes().isEmpty());
+    EXPECT_TRUE(m_tips.boxes().last().html.contains(QStringLiteral("未能为你顺利制作出测验结果分析报告")));
+    EXPECT_TRUE(reportRequest().NoteWritten);
 }
