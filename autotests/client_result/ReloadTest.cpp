@@ -7,7 +7,10 @@
 #include "client/windows/WindowSeams.h"
 #include "common/Scrambler.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 
 using namespace qemm;
 
@@ -123,6 +126,73 @@ TEST_F(Reload, ARecordLeftWhileSendingIsSentOnceEvenWhenTheServiceHadItAlready)
     ASSERT_TRUE(SaveToMDB(1, common::CyptSimple(record), false));
     EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
     keep(record, true);
+    EXPECT_EQ(TestDataReLoad(304), 1);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
+}
+
+TEST_F(Reload, AClientKilledBeforeTheCommitSendsTheResultOnceOnItsNextStart)
+{
+    // A separate client process ends its run; the service holds its commit, and it is killed.
+    const QString commit = kUploadPage + QStringLiteral("?l=0");
+    m_service.hang(commit, 1, 120000);
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QStringLiteral(QEM_ROAD_PROGRAM), {m_service.baseUrl()});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    // Real time: the other process runs on the real clock.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_service.heldCount(commit) < 1 && waited.elapsed() < 90000 && client.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_EQ(m_service.heldCount(commit), 1);
+    EXPECT_EQ(pendingFiles(), QStringList{fileName(QStringLiteral(".ready.atd"))});
+    client.kill();
+    ASSERT_TRUE(client.waitForFinished(10000));
+    EXPECT_EQ(client.exitStatus(), QProcess::CrashExit);
+
+    // The held commit is answered after all: the service has the result already.
+    m_service.release(commit);
+    waited.restart();
+    while ((m_service.server().busyCount() > 0 || m_service.heldCount() > 0) && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
+
+    // The next start: the introduction of the test sends the kept record, the service keeps it once.
+    EXPECT_EQ(TestDataReLoad(304), 1);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
+    EXPECT_EQ(TestDataReLoad(304), 0);
+}
+
+TEST_F(Reload, AClientKilledBeforeItsCommitReachedTheServiceSendsTheResultOnItsNextStart)
+{
+    // The pieces have arrived, the commit never does: the service stores nothing until the
+    // next start sends the kept record.
+    const QString commit = kUploadPage + QStringLiteral("?l=0");
+    m_service.hang(commit, 1, 120000);
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QStringLiteral(QEM_ROAD_PROGRAM), {m_service.baseUrl()});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (m_service.heldCount(commit) < 1 && waited.elapsed() < 90000 && client.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_EQ(m_service.heldCount(commit), 1);
+    client.kill();
+    ASSERT_TRUE(client.waitForFinished(10000));
+    // The service is stopped with the commit held (answered 503, nothing stored) and started again.
+    m_service.stop();
+    ASSERT_TRUE(m_service.start());
+    for (const char* key : {"Client/MainSite", "Client/AssistantSite"})
+        platform::setSetting(QLatin1String(key), m_service.baseUrl());
+    state().MainSite = m_service.baseUrl();
+    state().AssistantSite = m_service.baseUrl();
+    EXPECT_EQ(store().resultCount(memberIndex(), 304), 0);
+
+    loginZhang();
+    member().AssignedTests = 1;
     EXPECT_EQ(TestDataReLoad(304), 1);
     EXPECT_TRUE(pendingFiles().isEmpty());
     EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
