@@ -150,6 +150,17 @@ TEST_F(Watch, ABrokenOffRunSendsItsLogsButNoResult)
     EXPECT_TRUE(m_service.requestsTo(kUploadPage).isEmpty());
     EXPECT_TRUE(pendingFiles().isEmpty());
     EXPECT_EQ(store().resultCount(memberIndex(), 304), 0);
+
+    // A run broken off at its first item still sends what that item got.
+    run = startRun(304);
+    run->shown = 1;
+    run->answers = road::answerString({4});
+    run->times = road::timeString({1500});
+    run->state = QStringLiteral("ABORT.");
+    ASSERT_TRUE(watchEnds());
+    const QList<service::LogRow> after = logsOf(QStringLiteral("progress"));
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_TRUE(after.last().text.endsWith(QStringLiteral(" 6 4@1500@33a"))) << after.last().text.toStdString();
 }
 
 TEST_F(Watch, AnAnswerLogWithAPieceMissingIsNeverCommitted)
