@@ -101,12 +101,17 @@ TEST_F(Watch, AnEndedRunWhoseUploadFailsIsKeptAndSentOnceByTheNextIntroduction)
         run->answers = road::answerString({1, 2, 3, 4, 1, 2});
         run->times = road::timeString({900, 800, 700, 600, 500, 400});
         c.arrange(m_service);
-        if (QLatin1String(c.fault) == QLatin1String("the service is down"))
+        const bool down = QLatin1String(c.fault) == QLatin1String("the service is down");
+        if (down) {
             state().MainSite = deadSite;
+            // A refused connection answers at once: the clock need not wait long for it.
+            platform::setManualQuietMs(50);
+        }
         m_tips.answer(platform::TipBoxAnswer::Cancel, question);
         run->state = QStringLiteral("END.");
         ASSERT_TRUE(watchEnds());
         state().MainSite = site;
+        platform::setManualQuietMs(250);
         m_service.clearSwitches();
 
         EXPECT_EQ(store().resultCount(memberIndex(), 304), 0);
