@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <string>
+
 using namespace clienttest;
 
 namespace {
@@ -46,6 +48,17 @@ protected:
         logInMember(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
     }
 };
+
+// A test name for an answer: its letters and digits ("Empty" for none), then its place.
+template <class Case>
+std::string answerName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char* c = info.param.answer; *c; ++c)
+        if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))
+            name += *c;
+    return (name.empty() ? std::string("Empty") : name) + "_" + std::to_string(info.index);
+}
 
 // ---- Password change ------------------------------------------------------------------------
 
@@ -78,7 +91,8 @@ TEST_P(PasswordAnswers, SendTheRecordAndChangeTheStoredPasswordOnlyOnOK)
 // "True" is the agent page's word for success; the member page's success is "OK." alone.
 INSTANTIATE_TEST_SUITE_P(Answers, PasswordAnswers,
                          ::testing::Values(PasswordCase{"OK.", true}, PasswordCase{"True", false}, PasswordCase{"", false},
-                                           PasswordCase{"ERROR", false}));
+                                           PasswordCase{"ERROR", false}),
+                         answerName<PasswordCase>);
 
 TEST_F(AccountWindows, PasswordChecksRefuseLocallyAndTheThirdApplyCloses)
 {
@@ -156,7 +170,8 @@ TEST_P(CardAnswers, SendTheRecordAndReadTheBalanceAgainOnlyOnOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CardAnswers,
-                         ::testing::Values(CardCase{"1", true}, CardCase{"0", false}, CardCase{"", false}, CardCase{"OK.", false}));
+                         ::testing::Values(CardCase{"1", true}, CardCase{"0", false}, CardCase{"", false}, CardCase{"OK.", false}),
+                         answerName<CardCase>);
 
 TEST_F(AccountWindows, CardsAtTheServiceChangeBothBalancesOnce)
 {
@@ -222,7 +237,8 @@ TEST_P(TransferAnswers, SendTheRecordAndLowerTheBalanceOnlyOnOne)
 INSTANTIATE_TEST_SUITE_P(Answers, TransferAnswers,
                          ::testing::Values(TransferCase{"1", "转帐成功！", 88}, TransferCase{"F", "抱歉，没有叫 wangfang 的帐户！", 100},
                                            TransferCase{"0", "因为遇到不可预料的错误", 100},
-                                           TransferCase{"", "因为遇到不可预料的错误", 100}));
+                                           TransferCase{"", "因为遇到不可预料的错误", 100}),
+                         answerName<TransferCase>);
 
 TEST_F(AccountWindows, TransferAmountsAreCheckedBeforeAnythingIsSent)
 {
