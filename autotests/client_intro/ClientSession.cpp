@@ -20,6 +20,7 @@
 #include "platform/Wait.h"
 #include "support/ServedComponents.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -190,6 +191,9 @@ void ClientSessionTest::SetUp()
     // Loopback answers come within milliseconds, but a loaded machine may take longer; a wait
     // that hears nothing for this long moves the manual clock on.
     platform::setManualQuietMs(500);
+    // A focused box's blinking caret is an event every half second, as often as the quiet a
+    // wait needs before the manual clock moves: without blinking the waits cannot starve.
+    QApplication::setCursorFlashTime(0);
     qemm::resetClientState();
     qemm::resetTestTable();
     qemm::resetReportedNumber();
