@@ -110,9 +110,12 @@ bool waitUntil(const std::function<bool()>& condition, qint64 timeoutMs)
         const qint64 timerNext = nextManualTimerDeadline();
         if (timerNext >= 0)
             next = std::min(next, timerNext);
-        for (qint64 d : g_waitDeadlines)
-            next = std::min(next, d);
         const qint64 now = mc->monotonicMs();
+        // An outer wait whose deadline has passed while this one ran ends when this one
+        // returns; it must not hold the clock back to a millisecond at a time.
+        for (qint64 d : g_waitDeadlines)
+            if (d > now)
+                next = std::min(next, d);
         mc->advance(std::max<qint64>(next - now, 1));
         quiet.restart();
     }

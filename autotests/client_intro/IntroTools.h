@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ClientSession.h"
+#include "client/core/ClientState.h"
+#include "client/windows/FrmIntro.h"
+#include "client/windows/WindowSeams.h"
+#include "platform/Wait.h"
+#include "platform/WebPane.h"
+
+#include <QElapsedTimer>
+
+// Steps of the introduction's road the tests share.
+namespace clienttest {
+
+// Waits (pumping, the manual clock moving a second at most at a time) until the condition
+// holds or a real minute has passed.
+inline bool eventually(const std::function<bool()>& condition, qint64 realMs = 60000)
+{
+    QElapsedTimer real;
+    real.start();
+    while (!condition()) {
+        if (real.elapsed() > realMs)
+            return false;
+        platform::waitUntil(condition, 1000);
+    }
+    return true;
+}
+
+// Opens the introduction of a test of the table and waits until its introduction page has
+// loaded (or, for an account with assigned tests, the question page).
+inline qemm::FrmIntro* openIntroduction(qint32 testId)
+{
+    select(rowOf(testId));
+    qemm::ShowIntroductionWindow(nullptr);
+    qemm::FrmIntro* intro = qemm::FrmIntro::current();
+    if (!intro)
+        return nullptr;
+    const QString main = qemm::state().MainSite;
+    // The page as the member sees it: loaded to its end.
+    const bool loaded = eventually([&] {
+        return !qemm::FrmIntro::current() || ((intro->address() == main + intro->aboutPath() ||
+                                               intro->address() == main + intro->askPath()) &&
+                                              !intro->WB()->isLoading());
+    });
+    return loaded ? qemm::FrmIntro::current() : nullptr;
+}
+
+// Waits for the question page and sends its form, as the member does.
+inline bool answerQuestionPage(qemm::FrmIntro* intro)
+{
+    const QString ask = qemm::state().MainSite + intro->askPath();
+    if (!eventually([&] { return !qemm::FrmIntro::current() || intro->address() == ask; }) || !qemm::FrmIntro::current())
+        return false;
+    if (!intro->WB()->waitForLoad(30000))
+        return false;
+    intro->WB()->runScript(QStringLiteral("document.getElementById('askDone').click()"));
+    return true;
+}
+
+} // namespace clienttest

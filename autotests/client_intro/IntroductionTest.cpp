@@ -1,0 +1,206 @@
+// The road of a charged test from the introduction window to the test library: the balance
+// read, the member's confirmation, the debit, the question page, the item file fetched, read
+// and deleted, the test library fetched, verified and created, and its class given the test.
+#include "IntroTools.h"
+
+#include "client/core/CompFiles.h"
+#include "client/core/HandOver.h"
+#include "client/core/ItemFile.h"
+#include "client/core/LangWrap.h"
+#include "client/core/TestTable.h"
+#include "client/core/WebTo.h"
+#include "common/CallerToken.h"
+#include "common/Inflate.h"
+#include "common/Scrambler.h"
+#include "platform/Component.h"
+#include "platform/Form.h"
+#include "service/SampleData.h"
+#include "support/ScriptedTips.h"
+
+#include <QFile>
+#include <QWebEnginePage>
+#include <iostream>
+
+using namespace clienttest;
+
+namespace {
+
+const QString kEngineOwner = QStringLiteral("QEM2010");
+
+// The service's sample content, as the service serves it.
+const service::SampleData& sampleData()
+{
+    static const service::SampleData data = [] {
+        service::SampleData d;
+        d.load();
+        return d;
+    }();
+    return data;
+}
+
+platform::Form* testLibraryFace()
+{
+    platform::Form* face = platform::findForm(QStringLiteral("FrmFace"), kEngineOwner);
+    return face && face->isVisible() ? face : nullptr;
+}
+
+struct ServiceLogAccess { static inline ServiceFixture* fixture = nullptr; static QList<service::LogEntry> log() { return fixture->requestLog(); } };
+// The member pays for test 302 (10 yuan) and the road runs to the test library.
+void payAndStart(qint32 testId)
+{
+    ScriptedTips tips;
+    tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("确定立即支付心理测评费吗"));
+    tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("在线支付成功"));
+    qemm::FrmIntro* intro = openIntroduction(testId);
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->buttonState(4), qemm::FrmIntro::Normal);
+    intro->PicSubCmd_Click(4);
+    const bool asked = answerQuestionPage(intro);
+    if (!asked) {
+        for (const auto& b : tips.boxes()) std::cerr << "BOX " << b.html.left(80).toStdString() << "\n";
+        for (const auto& e : ServiceLogAccess::log()) std::cerr << "REQ " << e.method.toStdString() << " " << e.path.toStdString() << " " << e.query.left(60).toStdString() << "\n";
+        if (qemm::FrmIntro::current()) std::cerr << "ADDR " << qemm::FrmIntro::current()->address().toStdString() << "\n";
+    }
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(eventually([] { return !qemm::testLibraryObject().isNull() && qemm::FrmIntro::current() == nullptr; }))
+        << "the hand-over did not end";
+}
+
+class Introduction : public ClientSessionTest {};
+
+// The build's own test library, as the service serves it.
+TEST_F(Introduction, AChargedUnusedTestIsPaidPreparedAndStartedInTheTestLibrary)
+{
+    ServiceLogAccess::fixture = &m_service;
+    logInMember(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    const int row = rowOf(302);
+    ASSERT_GT(row, 0);
+    ASSERT_EQ(qemm::testTable()[row].Price, 10);
+    ASSERT_NE(qemm::testTable()[row].UsedState, 1);
+    ASSERT_FALSE(QFile::exists(file(QStringLiteral("qem2010.dll"))));
+
+    payAndStart(302);
+    if (HasFatalFailure())
+        return;
+
+    // The test library runs, starting with its introduction page.
+    EXPECT_TRUE(eventually([] { return testLibraryFace() != nullptr; }));
+    // Paid once, on the service too.
+    EXPECT_EQ(requestCount(QStringLiteral("/qem/pri/qem_payit.asp")), 1);
+    EXPECT_EQ(qemm::testTable()[row].PaidAmount, 10);
+    EXPECT_EQ(qemm::member().Balance, 90);
+    EXPECT_EQ(serviceBalance(), 90);
+    // The item file was fetched, read and deleted; the library fetched once, signed and
+    // registered, and its class created.
+    EXPECT_EQ(requestCount(QStringLiteral("/qem/pri/item/2006/302.jpg")), 1);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("302.itf"))));
+    EXPECT_EQ(requestCount(QStringLiteral("/qem/dll/dl/qem2010.jpg")), 1);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("qem2010.dll"))));
+    EXPECT_EQ(platform::registeredPath(QStringLiteral("DLL_QEM.QEMTESTCLS")), file(QStringLiteral("qem2010.dll")));
+    ASSERT_FALSE(qemm::testLibraryObject().isNull());
+    EXPECT_EQ(qemm::testLibraryObject().get(QStringLiteral("AG")).toString(), QStringLiteral("DOING."));
+    const service::SampleData& data = sampleData();
+    ASSERT_NE(data.test(302), nullptr);
+    EXPECT_EQ(qemm::testTable()[row].TestVersion, data.test(302)->testVersion);
+    // The answer arrays wait for the test watch, one place per item.
+    EXPECT_EQ(qemm::handOverArrays().Answers.size(), 6 + 1);
+}
+
+// A test library that keeps what it is given.
+class IntroductionRecorded : public ClientSessionTest {
+protected:
+    IntroductionRecorded() { m_extraServedFolders << QStringLiteral(QEM_INTRO_TEST_SERVED_DIR); }
+};
+
+TEST_F(IntroductionRecorded, TheTestLibraryReceivesEveryValueInOrder)
+{
+    logInMember(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    payAndStart(302);
+    if (HasFatalFailure())
+        return;
+    platform::ObjectRef& library = qemm::testLibraryObject();
+    ASSERT_FALSE(library.isNull());
+    const QStringList members = library.get(QStringLiteral("WrittenMembers")).toStringList();
+    const QVariantList values = library.get(QStringLiteral("WrittenValues")).toList();
+    ASSERT_EQ(members.size(), values.size());
+
+    const service::SampleData& data = sampleData();
+    const service::SampleTest* test = data.test(302);
+    const std::optional<service::ItemFile> items = data.itemFile(302);
+    ASSERT_TRUE(test && items);
+    QString keys, texts;
+    for (const service::ItemFile::Item& item : items->items) {
+        keys += QStringLiteral("%1").arg(item.key, 2, 10, QLatin1Char('0')).right(2);
+        texts += item.text + QStringLiteral("@#$@");
+    }
+    QString instructions = items->header[8];
+    instructions.replace(QStringLiteral("#LEN#"), QStringLiteral("6")).replace(QStringLiteral("#TMR#"), QStringLiteral("1"));
+    // The licensee is narrower than one and a half owner lines: one blank joins them.
+    const QString licensee = items->header[5] + QLatin1Char(' ') + qemm::ownerLine();
+    EXPECT_EQ(qemm::licenseeWithOwnerLine(items->header[5], qemm::ClientFont()), licensee);
+
+    const QList<QPair<QString, QVariant>> expected = {
+        {"AL", QString()}, {"BL", QString()}, {"CL", qemm::state().MainSite}, {"DL", "/qem/pri/qem_error.asp"},
+        {"EL", test->name}, {"FL", items->header[4]}, {"GL", 302}, {"HL", keys}, {"il", 6}, {"jl", texts},
+        {"KL", instructions}, {"LL", 0}, {"ML", qemm::state().AppCaption}, {"nl", QStringLiteral("宋体")}, {"OL", licensee},
+        {"PL", QString()}, {"QL", "<ID>10001</ID><AG>0</AG><OP></OP><OI>0</OI><GI>0</GI>"}, {"RL", "zhangwei"}};
+    ASSERT_EQ(members.size(), expected.size()) << members.join(QLatin1Char(',')).toStdString();
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(members[i], expected[i].first) << i;
+        if (expected[i].first == QLatin1String("PL")) {
+            // The caller token names the test and the member, at the time of the hand-over.
+            EXPECT_TRUE(common::token::checkTestToken(values[i].toString(), test->name, QStringLiteral("zhangwei")));
+            EXPECT_TRUE(common::DeCyptSimple(values[i].toString()).startsWith(QStringLiteral("QEM.DLL") + test->name));
+        } else {
+            EXPECT_EQ(values[i].toString(), expected[i].second.toString()) << members[i].toStdString();
+        }
+    }
+    EXPECT_EQ(values[6].typeId(), QMetaType::Int);
+    EXPECT_EQ(values[8].typeId(), QMetaType::Int);
+    EXPECT_EQ(values[11].typeId(), QMetaType::Int);
+}
+
+// An item header that names another library file or class: nothing is fetched or created.
+class IntroductionForgedHeader : public ClientSessionTest,
+                                 public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(IntroductionForgedHeader, IsRefusedWithAMessageAndAReport)
+{
+    logInMember(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    std::optional<service::ItemFile> forged = sampleData().itemFile(304);
+    ASSERT_TRUE(forged);
+    forged->header[0] = QString::fromUtf8(GetParam().first);
+    forged->header[1] = QString::fromUtf8(GetParam().second);
+    const QByteArray served = common::deflateZlib(forged->compose().toLatin1());
+    m_service.server().addPage(QStringLiteral("/qem/pri/item/2006/304.jpg"),
+                               [served](service::Call& call) { call.answerBytes(served, QStringLiteral("image/jpeg")); });
+
+    ScriptedTips tips;
+    qemm::FrmIntro* intro = openIntroduction(304);
+    ASSERT_NE(intro, nullptr);
+    intro->PicSubCmd_Click(4);
+    ASSERT_TRUE(answerQuestionPage(intro));
+    ASSERT_TRUE(eventually([] { return qemm::FrmIntro::current() == nullptr; }));
+
+    EXPECT_EQ(requestCount(QStringLiteral("/qem/pri/item/2006/304.jpg")), 1);
+    EXPECT_TRUE(qemm::preparedTest().Refused);
+    EXPECT_TRUE(qemm::testLibraryObject().isNull());
+    for (const service::LogEntry& e : m_service.requestLog())
+        EXPECT_FALSE(e.path.startsWith(QStringLiteral("/qem/dll/dl/"))) << e.path.toStdString();
+    bool told = false;
+    for (const platform::TipBoxRecord& box : tips.boxes())
+        told = told || box.html.contains(QStringLiteral("无法验证的测验程序"));
+    EXPECT_TRUE(told);
+    bool reported = false;
+    for (const service::LogEntry& e : m_service.requestsTo(QStringLiteral("/qem/pri/qem_error.asp")))
+        reported = reported || (e.query.contains(QStringLiteral("func=GetItems")) && e.query.contains(QStringLiteral("REFUSED")));
+    EXPECT_TRUE(reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, IntroductionForgedHeader,
+    ::testing::Values(std::pair{"..\\..\\qem2010.dll", "DLL_QEM.QEMTESTCLS"}, std::pair{"/tmp/qem2010.dll", "DLL_QEM.QEMTESTCLS"},
+                      std::pair{"QEMM2010.dll", "DLL_QEM.QEMTESTCLS"}, std::pair{"qem2010.so", "DLL_QEM.QEMTESTCLS"},
+                      std::pair{"qem2010.dll", "QEMM.QEMMCLS"}, std::pair{"qem.dll", "DLL_DOWNLOAD.DLL_DL"}));
+
+} // namespace

@@ -1,0 +1,289 @@
+#include "client/core/HandOver.h"
+
+#include "client/core/ClientActions.h"
+#include "client/core/ClientState.h"
+#include "client/core/CompFiles.h"
+#include "client/core/ErrReport.h"
+#include "client/core/InetFunc.h"
+#include "client/core/ItemFile.h"
+#include "client/core/TestTable.h"
+#include "client/windows/FrmIntro.h"
+#include "client/windows/FrmTip.h"
+#include "client/windows/WindowSeams.h"
+#include "common/CallerToken.h"
+#include "common/ErrorReport.h"
+#include "common/Numeric.h"
+#include "platform/Screen.h"
+#include "platform/Timer.h"
+#include "platform/Wait.h"
+
+#include <QPointer>
+
+namespace qemm {
+
+namespace {
+
+// The error of a window that was unloaded under a running procedure: not reported.
+constexpr int kObjectUnloaded = 364;
+
+void releaseTestLibrary() { testLibraryObject().release(); }
+
+void closeIntroduction()
+{
+    if (FrmIntro* intro = FrmIntro::current())
+        intro->Unload();
+}
+
+} // namespace
+
+HandOverArrays& handOverArrays()
+{
+    static HandOverArrays arrays;
+    return arrays;
+}
+
+AgentTestValues& agentTestValues()
+{
+    static AgentTestValues values;
+    return values;
+}
+
+qint32& testInProgress()
+{
+    static qint32 id = 0;
+    return id;
+}
+
+int rowOfTestId(qint32 testId)
+{
+    for (int r = 1; r <= testRowCount(); ++r)
+        if (testTable()[r].TestId == testId)
+            return r;
+    return 0;
+}
+
+int& handOverAttempts()
+{
+    static int attempts = 0;
+    return attempts;
+}
+
+platform::ObjectRef& testLibraryObject()
+{
+    static platform::ObjectRef object;
+    return object;
+}
+
+qint32 itemKey(const QString& itemText)
+{
+    const int dot = int(itemText.indexOf(QLatin1Char('.')));
+    return common::num::cLng(common::num::val(dot < 0 ? itemText : itemText.left(dot)));
+}
+
+QString responseFormatCode(const QStringList& items)
+{
+    QString codes;
+    for (const QString& item : items)
+        codes += (QStringLiteral("00") + QString::number(itemKey(item))).right(2);
+    return codes;
+}
+
+QString itemTextList(const QStringList& items)
+{
+    QString list;
+    for (const QString& item : items)
+        list += item.mid(item.indexOf(QLatin1Char('.')) + 1) + QStringLiteral("@#$@");
+    return list;
+}
+
+QString instructionText(const QString& templateText, int itemCount)
+{
+    QString text = templateText;
+    text.replace(QStringLiteral("#LEN#"), QString::number(itemCount));
+    text.replace(QStringLiteral("#TMR#"), QString::number(qint64(common::num::roundHalfEven(itemCount / 6.0))));
+    return text;
+}
+
+qint32 timeoutLimit(int itemCount) { return std::min<qint32>(qint32(common::num::roundHalfEven(itemCount * 0.07)), 10); }
+
+QString testUserInfo()
+{
+    const bool agent = state().AgentEdition;
+    const AgentTestValues& a = agentTestValues();
+    return QStringLiteral("<ID>") + member().UserIndex + QStringLiteral("</ID><AG>") + (agent ? QStringLiteral("1") : QStringLiteral("0")) +
+           QStringLiteral("</AG><OP>") + (agent ? a.OptionLetters : QString()) + QStringLiteral("</OP><OI>") +
+           QString::number(agent ? a.RecordNumber : 0) + QStringLiteral("</OI><GI>") +
+           (agent && !a.ServiceCode.isEmpty() ? a.ServiceCode : QStringLiteral("0")) + QStringLiteral("</GI>");
+}
+
+QList<HandOverValue> handOverValues(int row)
+{
+    const TestRec& rec = testTable()[row];
+    const PreparedTest& p = preparedTest();
+    const int n = rec.ItemCount;
+    QStringList items = p.ItemTexts;
+    while (items.size() < n)
+        items << QString();
+    items = items.mid(0, n);
+    const QString testName = state().AgentEdition && !agentTestValues().TestName.isEmpty() ? agentTestValues().TestName : rec.TestName;
+    const QString token = common::token::buildTestToken(testName, member().UserName);
+    return {
+        {QStringLiteral("AL"), state().ProxyAddress},
+        {QStringLiteral("BL"), state().ProxyPort},
+        {QStringLiteral("CL"), state().MainSite},
+        {QStringLiteral("DL"), QStringLiteral("/qem/pri/qem_error.asp")},
+        {QStringLiteral("EL"), testName},
+        {QStringLiteral("FL"), p.WindowTitle},
+        {QStringLiteral("GL"), qint32(rec.TestId)},
+        {QStringLiteral("HL"), responseFormatCode(items)},
+        {QStringLiteral("il"), qint32(n)},
+        {QStringLiteral("jl"), itemTextList(items)},
+        {QStringLiteral("KL"), instructionText(p.Instructions, n)},
+        {QStringLiteral("LL"), timeoutLimit(n)},
+        {QStringLiteral("ML"), state().AppCaption},
+        {QStringLiteral("nl"), QStringLiteral("宋体")},
+        // The agent edition shows no licensee.
+        {QStringLiteral("OL"), state().AgentEdition ? QString() : p.LicenseeText},
+        {QStringLiteral("PL"), token},
+        {QStringLiteral("QL"), testUserInfo()},
+        {QStringLiteral("RL"), member().UserName},
+    };
+}
+
+void ToShowMain(int row)
+{
+    int& attempts = handOverAttempts();
+    if (++attempts > 3)
+        return;
+    try {
+        if (row <= 0 || row > testRowCount())
+            common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        const int n = std::max(0, testTable()[row].ItemCount);
+        HandOverArrays& arrays = handOverArrays();
+        arrays.Answers = QVector<qint32>(n + 1);
+        arrays.Times = QVector<double>(n + 1);
+        arrays.ItemKeys = QVector<qint32>(n + 1);
+        const PreparedTest& p = preparedTest();
+        for (int i = 1; i <= n; ++i) {
+            arrays.ItemKeys[i] = itemKey(i <= p.ItemTexts.size() ? p.ItemTexts[i - 1] : QString());
+            platform::pump();
+        }
+
+        // The library file the item file names must be present, signed and current.
+        QString version;
+        qint32 length = 0;
+        if (!GetInfo_DLL(p.LibraryPath, version, length) || CompareVersion(version, p.LibraryVersion) < 0) {
+            FileDownload(FrmDllState_Test::instance(), state().ProxyAddress, state().ProxyPort, p.LibraryPath, p.LibraryAddress,
+                         p.LibraryVersion, p.LibraryLength, QStringLiteral("Initializing Korvane Helper System ..."), false,
+                         false);
+            return;
+        }
+        attempts = 0;
+        for (int percent : {88, 91, 94, 97, 100}) {
+            if (FrmIntro* intro = FrmIntro::current())
+                intro->PBs(percent);
+            LoopTime(0.3);
+        }
+
+        const QList<HandOverValue> values = handOverValues(row);
+        platform::ObjectRef& object = testLibraryObject();
+        object.release();
+        setTestObjectRelease(&releaseTestLibrary);
+        QString why;
+        object = platform::createObject(p.ProgId, &why);
+        if (object.isNull())
+            common::raise(common::err::CannotCreateObject, why);
+        for (const HandOverValue& v : values) {
+            if (!object.set(v.member, v.value))
+                common::raise(object.lastError(), v.member + QStringLiteral(": ") + object.lastErrorDescription());
+        }
+        StartTestWatch();
+        closeIntroduction();
+    } catch (const common::Error& e) {
+        if (e.number != kObjectUnloaded)
+            ErrReport(QStringLiteral("ToShowMain"), e.number, e.description, row);
+        FrmTipShow(QStringLiteral("很抱歉，暂时无法完成测验准备！\r\n请你重新选择使用本测验，谢谢！"), false, true, 5, {}, {}, {}, true,
+                   false);
+        closeIntroduction();
+        ReShowForms();
+    }
+}
+
+// ---- The library's download poller ---------------------------------------------------------
+
+namespace {
+QPointer<FrmDllState_Test>& pollerTest()
+{
+    static QPointer<FrmDllState_Test> p;
+    return p;
+}
+} // namespace
+
+FrmDllState_Test::FrmDllState_Test() : platform::Form(QStringLiteral("FrmDllState_Test"), QLatin1String(kOwner))
+{
+    hide();
+    // Off screen: the window is never seen.
+    Move(platform::screenWidthTwips() * 2, platform::screenHeightTwips() * 2);
+    m_tmrState = new platform::Timer(1000, this);
+    m_tmrState->setObjectName(QStringLiteral("TmrState"));
+    m_tmrState->stop();
+    connect(m_tmrState, &platform::Timer::timeout, this, &FrmDllState_Test::TmrState_Timer);
+}
+
+FrmDllState_Test* FrmDllState_Test::instance()
+{
+    QPointer<FrmDllState_Test>& p = pollerTest();
+    if (!p || !p->isLoaded())
+        p = new FrmDllState_Test;
+    return p;
+}
+
+void FrmDllState_Test::TmrState_Timer()
+{
+    QString st;
+    try {
+        if (++m_ticks > 9000) {
+            m_tmrState->stop();
+            Unload();
+            return;
+        }
+        if (state().DownloadStop) {
+            m_tmrState->stop();
+            ReShowForms();
+            return;
+        }
+        platform::ObjectRef& obj = downloadObject();
+        st = obj.isNull() ? QString() : obj.get(QStringLiteral("AG")).toString();
+        if (st == QLatin1String("END.")) {
+            m_tmrState->stop();
+            obj.release();
+            state().DownloadStop = false;
+            if (FrmIntro* intro = FrmIntro::current())
+                intro->setEnabled(true);
+            QByteArray inflated;
+            FileDeCompress(preparedTest().LibraryPath, {}, inflated, true, true);
+            Unload();
+            ToShowMain(rowOfTestId(testInProgress()));
+        } else if (st == QLatin1String("ERROR.") || st == QLatin1String("ABORT.")) {
+            m_tmrState->stop();
+            obj.release();
+            if (st == QLatin1String("ERROR."))
+                FrmTipShow(QStringLiteral("非常抱歉！<br>发生不可预料的错误，无法继续进行本测验！\r\n建议重新尝试一下使用本测验！"), false, true, 5,
+                           {}, {}, {}, true, false);
+            state().DownloadStop = true;
+            if (FrmIntro* intro = FrmIntro::current()) {
+                intro->setEnabled(true);
+                intro->Unload();
+            }
+            Unload();
+        } else if (common::num::isNumeric(st)) {
+            if (FrmIntro* intro = FrmIntro::current())
+                intro->PBs(common::num::cLng(64 + 0.2 * common::num::toDouble(st)));
+        }
+    } catch (const common::Error& e) {
+        ErrReport(name() + QStringLiteral("_TmrState_Timer"), e.number, e.description, st);
+        Unload();
+    }
+}
+
+} // namespace qemm
