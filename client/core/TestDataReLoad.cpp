@@ -1,5 +1,7 @@
 #include "client/core/TestDataReLoad.h"
 
+#include "client/core/QueryText.h"
+
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
 #include "client/core/InetFunc.h"
@@ -167,24 +169,6 @@ void SaveNowLog(int count, int row, QWidget* owner, qint32 testId)
         ErrReport(QStringLiteral("SaveNowLog"), e.number, e.description,
                   QString::number(count) + QLatin1Char('/') + QString::number(testId) + QLatin1Char('/') + text);
     }
-}
-
-QString queryValue(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '%': out += QStringLiteral("%25"); break;
-        case '&': out += QStringLiteral("%26"); break;
-        case '#': out += QStringLiteral("%23"); break;
-        case '+': out += QStringLiteral("%2B"); break;
-        case '=': out += QStringLiteral("%3D"); break;
-        case '?': out += QStringLiteral("%3F"); break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 } // namespace qemm

@@ -22,7 +22,4 @@ QString progressLogText(int count, int row, qint32 testId);
 // Sends the progress log of a test to the service; a failed request ends quietly.
 void SaveNowLog(int count, int row, QWidget* owner, qint32 testId);
 
-// A value as a query carries it: the characters that would end or change a field escaped.
-QString queryValue(const QString& text);
-
 } // namespace qemm

@@ -24,9 +24,6 @@ void ShowCardWindow(platform::Form* owner);
 void ShowTransferWindow(platform::Form* owner);
 void ShowEmailWindow(platform::Form* owner);
 
-// The ways to pay when the balance is below a price (whole yuan as text), owned by a window.
-void NeedMoney(const QString& price, platform::Form* owner);
-
 // The report window for the current report request.
 void ShowReportWindow();
 // The hidden watch over a running test (after the hand-over to the test library).
