@@ -23,6 +23,7 @@
 #include "platform/CodePage.h"
 #include "platform/Inet.h"
 #include "platform/Settings.h"
+#include "platform/Timer.h"
 #include "platform/Wait.h"
 
 #include <QFile>
@@ -372,38 +373,39 @@ void endThroughLogin(const QString& description, const QString& details)
         login->Unload();
 }
 
-void takeCatalogue(bool downloaded);
+void takeCatalogue();
 
 } // namespace
 
-void GettestList() { takeCatalogue(false); }
+void GettestList() { takeCatalogue(); }
 
 namespace {
 
-void takeCatalogue(bool downloaded)
+void takeCatalogue()
 {
     const MemberInfo& m = member();
     int attempt = 0;
     QString fetched;
     try {
         QString text;
-        if (downloaded) {
-            QString all;
-            if (readCatalogueFile(all))
-                text = catalogueOfFileText(all);
-        } else if (!cachedCatalogue(m.ListStamp, text) && g_catalogueDownloads < kCatalogueDownloads) {
+        if (!cachedCatalogue(m.ListStamp, text) && g_catalogueDownloads < kCatalogueDownloads) {
             ++g_catalogueDownloads;
             g_downloadTaken = false;
             state().JobWord = QLatin1String(kJobList);
-            setJobEndAction(QLatin1String(kJobList), [](const QString&) {
-                g_downloadTaken = true;
-                takeCatalogue(true);
-            });
-            FileDownload(FrmDllState_Other::instance(), state().ProxyAddress, state().ProxyPort, catalogueCacheFile(),
-                         catalogueAddress(), QString(), 0, QStringLiteral("Initializing QEM System ..."), false, false);
-            if (g_downloadTaken)
-                return;
-            // The download gave nothing that inflates: the attempts fetch the catalogue themselves.
+            // The poller has inflated the file over itself when it calls this.
+            setJobEndAction(QLatin1String(kJobList), [](const QString&) { g_downloadTaken = true; });
+            QPointer<FrmDllState_Other> poller = FrmDllState_Other::instance();
+            FileDownload(poller, state().ProxyAddress, state().ProxyPort, catalogueCacheFile(), catalogueAddress(), QString(),
+                         0, QStringLiteral("Initializing QEM System ..."), false, false);
+            // The job has ended when the download returns, but its poller hands the file on at
+            // its next tick: wait for that rather than fetching the catalogue a second time.
+            platform::waitUntil(
+                [&] { return g_downloadTaken || !poller || !poller->isLoaded() || !poller->TmrState()->isEnabled(); },
+                5000);
+            QString all;
+            if (g_downloadTaken && readCatalogueFile(all))
+                text = catalogueOfFileText(all);
+            // A download that gave nothing that inflates leaves the attempts to fetch it themselves.
         }
 
         LoginPBs(50, GBShow(QStringLiteral("正在登录QEM服务 ...")));
