@@ -65,3 +65,22 @@ TEST_F(LoginTest, AMemberWithAssignedTestsGetsTheSimpleListOfPaidUntakenTests)
     EXPECT_TRUE(body.contains(rowOf(302).TestName));
     EXPECT_TRUE(body.contains(rowOf(303).TestName));
 }
+
+TEST_F(LoginTest, ADamagedCatalogueGetsTheRetryQuestionAndADeclinedOneEndsTheClient)
+{
+    ASSERT_NE(startClient(), nullptr);
+    // Every answer of the catalogue breaks off after a few bytes.
+    m_service.cutNext(QStringLiteral("/qem/pri/jpg/qem_listtest2006.jpg"), 40, 100);
+    tips().answer(platform::TipBoxAnswer::Cancel, QStringLiteral("确定要重新尝试一次吗？"));
+    typeAndLogin(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    ASSERT_TRUE(platform::waitUntil([&] { return FrmLogin::current() == nullptr; }, 60000));
+    EXPECT_EQ(tips().boxes().size(), 1);
+    EXPECT_EQ(FrmTestList::current(), nullptr);
+    // One download and a bounded number of fetches, never a download loop.
+    EXPECT_GE(catalogueRequests(), 2);
+    EXPECT_LE(catalogueRequests(), 1 + 3 * 3);
+    bool reported = false;
+    for (const service::LogEntry& e : errorReports())
+        reported = reported || e.query.contains(QStringLiteral("func=GettestList"));
+    EXPECT_TRUE(reported);
+}
