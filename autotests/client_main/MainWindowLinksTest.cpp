@@ -3,6 +3,7 @@
 
 #include "client/core/ClientSites.h"
 #include "client/windows/SeamCalls.h"
+#include "platform/Timer.h"
 
 using namespace qemm;
 
@@ -51,4 +52,27 @@ TEST_F(MainWindowLinks, EachKindOfLinkIsRoutedToItsAction)
     ASSERT_FALSE(mine.isEmpty());
     EXPECT_TRUE(mine.last().query.contains(QStringLiteral("myindex=10001&myname=zhangwei"))) << mine.last().query.toStdString();
     EXPECT_TRUE(errorReports().isEmpty());
+}
+
+TEST_F(MainWindowLinks, TheWaitingPanelStaysUntilTheIndexPageLoadsAndADoubleClickReloads)
+{
+    ASSERT_NE(startClient(), nullptr);
+    m_service.failNext(QStringLiteral("/Qem/Index"), 1, service::FailMode::ServerError);
+    typeAndLogin(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    FrmTestList* main = nullptr;
+    ASSERT_TRUE(platform::waitUntil(
+        [&] {
+            main = FrmTestList::current();
+            return main && m_service.requestsTo(QStringLiteral("/Qem/Index")).size() == 1 && !main->TmrPB()->isEnabled() &&
+                   main->WB()->url().toString().contains(QStringLiteral("/Qem/Index"));
+        },
+        30000));
+    platform::pumpFor(2000);
+    EXPECT_TRUE(main->PicWaiting()->isVisible()) << "a page without the index part keeps the panel";
+    EXPECT_FALSE(main->WB()->bodyHtml().contains(QStringLiteral("MainPart")));
+
+    main->waitingDoubleClick();
+    ASSERT_NE(waitForIndexPage(), nullptr);
+    // The browser pane's own requests carry no request id: each log entry is one request.
+    EXPECT_EQ(m_service.requestsTo(QStringLiteral("/Qem/Index")).size(), 2);
 }
