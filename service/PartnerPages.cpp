@@ -32,7 +32,11 @@ void needToRegister(Call& call, ClientContext& context)
 
 void portalLogin(Call& call, ClientContext& context)
 {
-    if (call.method() != QLatin1String("POST")) {
+    // The client opens every page as a form submission: one without any field asks for the
+    // form, like a plain request.
+    const bool emptyForm = ClientContext::field(call, QStringLiteral("name")).isEmpty() &&
+                           ClientContext::field(call, QStringLiteral("password")).isEmpty();
+    if (call.method() != QLatin1String("POST") || emptyForm) {
         context.answerPage(call, QStringLiteral("partner/login.htm"), QStringLiteral("会员登录"),
                            {{QStringLiteral("message"), QString()}});
         return;

@@ -66,9 +66,13 @@ TEST_F(ClientClass, ATokenOfNowIsAcceptedAndOneMoreThanAMinuteAheadIsRefused)
         platform::ObjectRef cls = create();
         EXPECT_EQ(cls.get("AG").toString(), "DOING.");
         handOver(cls, "ABCDEF00003", token);
-        // Accepted: the start-up runs to the login step, where it ends for now. Refused:
-        // nothing happens and the client stays "DOING.".
-        EXPECT_EQ(cls.get("AG").toString(), c.accepted ? "END." : "DOING.");
+        // Accepted: the start-up runs to the login window, where the client now lives.
+        // Refused: nothing happens. The client stays "DOING." either way.
+        EXPECT_EQ(cls.get("AG").toString(), "DOING.");
+        platform::Form* login = platform::findForm(QStringLiteral("FrmLogin"), QStringLiteral("QEMM"));
+        EXPECT_EQ(login != nullptr, c.accepted);
+        if (login)
+            EXPECT_TRUE(login->isVisible());
         EXPECT_TRUE(errorReports().isEmpty());
     }
     platform::ObjectRef cls = create();

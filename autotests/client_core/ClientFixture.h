@@ -1,9 +1,11 @@
 #pragma once
 
+#include "client/core/CatMdlObj.h"
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
 #include "common/ErrorReport.h"
 #include "platform/Component.h"
+#include "platform/Form.h"
 #include "platform/Settings.h"
 #include "platform/Signature.h"
 #include "platform/Wait.h"
@@ -65,6 +67,9 @@ protected:
 
     void TearDown() override
     {
+        // The windows a test left open (the login window the start-up ends in) go first.
+        qemm::UnloadAllForms(QString());
+        platform::unloadForms(QLatin1String(qemm::kOwner), platform::UnloadMode::Code, true);
         m_service.stop();
         common::installReporter({});
         for (const char* key : {"ProgramFolder", "Client/MainSite", "Client/AssistantSite", "Client/AssistantHost",

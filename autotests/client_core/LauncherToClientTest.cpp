@@ -6,6 +6,7 @@
 #include "launcher/LauncherDefaults.h"
 #include "launcher/Main.h"
 #include "platform/Component.h"
+#include "platform/Form.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/Signature.h"
@@ -40,7 +41,7 @@ void keepClientMessages(QtMsgType type, const QMessageLogContext& context, const
 
 } // namespace
 
-TEST(LauncherToClient, TheLaunchersHandOverRunsTheClientsStartUpToTheLoginStep)
+TEST(LauncherToClient, TheLaunchersHandOverRunsTheClientsStartUpToTheLoginWindow)
 {
     QFile::remove(platform::settingsFile());
     QTemporaryDir folder;
@@ -68,6 +69,15 @@ TEST(LauncherToClient, TheLaunchersHandOverRunsTheClientsStartUpToTheLoginStep)
     clientMessages().clear();
     g_previous = qInstallMessageHandler(keepClientMessages);
     launcher::Main(QString());
+    // The client's start-up ends in its login window; closing it ends the client, and the
+    // launcher with it.
+    const auto loginWindow = [] { return platform::findForm(QStringLiteral("FrmLogin"), QStringLiteral("QEMM")); };
+    const bool loginShown = platform::waitUntil([&] { return loginWindow() && loginWindow()->isVisible(); }, 600000);
+    EXPECT_TRUE(loginShown) << "the client's start-up opens the login window";
+    if (platform::Form* login = loginWindow()) {
+        EXPECT_TRUE(login->caption().contains(QStringLiteral(" v"))) << login->caption().toStdString();
+        login->Unload(platform::UnloadMode::UserClose);
+    }
     const bool ended = platform::waitUntil([] { return launcher::hasEnded(); }, 600000);
     qInstallMessageHandler(g_previous);
     ASSERT_TRUE(ended) << "the launcher ends when the client reports \"END.\"";
@@ -80,8 +90,8 @@ TEST(LauncherToClient, TheLaunchersHandOverRunsTheClientsStartUpToTheLoginStep)
     EXPECT_EQ(platform::readComponentRecord(folder.path() + QStringLiteral("/QEMM2010.dll"))->classes,
               (QStringList{"QEMM.QEMMCLS", "QEMM.Cls_Md5"}));
     // The client accepted the launcher's token, found its components, and its start-up reached
-    // the login step, where it ends until the login window is in place.
-    EXPECT_TRUE(clientMessages().join('\n').contains("start-up reached the login step")) << clientMessages().join('\n').toStdString();
+    // the login step and its login window.
+    EXPECT_TRUE(clientMessages().join('\n').contains("start-up reached the login step: the login window")) << clientMessages().join('\n').toStdString();
     EXPECT_TRUE(service.requestsTo(QStringLiteral("/qem/dll/dl/qem_setup.jpg")).isEmpty());
     EXPECT_TRUE(service.requestsTo(QStringLiteral("/qem/pri/qem_error.asp")).isEmpty());
 

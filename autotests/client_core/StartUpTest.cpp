@@ -156,9 +156,17 @@ TEST_F(StartUp, MarkerFilesChooseEditionAndLanguage)
         EXPECT_EQ(s.Language, c.language);
         EXPECT_EQ(ClientFontRec().Name, QString::fromUtf8(c.font));
         EXPECT_EQ(setupProgramName(), QLatin1String(c.setup));
-        // A matching compatibility code leads to the login step, where the start-up ends for now.
+        // A matching compatibility code leads to the edition's login window, where the client
+        // lives on; closing it ends the client.
         EXPECT_TRUE(s.LoginStepReached);
+        EXPECT_EQ(s.StateText, "DOING.");
+        const QString window = c.telvora ? QStringLiteral("FrmLoginTelvora") : QStringLiteral("FrmLogin");
+        platform::Form* login = platform::findForm(window, QLatin1String(kOwner));
+        ASSERT_NE(login, nullptr) << window.toStdString();
+        EXPECT_TRUE(login->isVisible());
+        login->Unload(platform::UnloadMode::UserClose);
         EXPECT_EQ(s.StateText, "END.");
+        UnloadAllForms(QString());
     }
     EXPECT_TRUE(errorReports().isEmpty());
 }
@@ -199,7 +207,10 @@ TEST_F(StartUp, AScreenSmallerThan800By600OnBothSidesEndsTheClient)
         state().CompatCode = QLatin1String(kCompatCode);
         Main();
         EXPECT_EQ(state().LoginStepReached, c.passes);
-        EXPECT_EQ(state().StateText, "END.");
+        // A screen that passes leads to the login window; one that does not ends the client.
+        EXPECT_EQ(state().StateText, c.passes ? "DOING." : "END.");
+        EXPECT_EQ(platform::findForm(QStringLiteral("FrmLogin"), QLatin1String(kOwner)) != nullptr, c.passes);
+        UnloadAllForms(QString());
         const QList<service::LogEntry> reports = errorReports();
         if (c.passes) {
             EXPECT_TRUE(reports.isEmpty());

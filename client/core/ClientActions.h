@@ -1,10 +1,73 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-// Client-wide actions the windows share: releasing the library's objects, and hiding and
-// showing the client's windows around a foreground task.
+class QWidget;
+
+namespace platform {
+class Form;
+class Surface;
+class WebPane;
+} // namespace platform
+
+// Client-wide actions the windows share: a test's introduction and result query, service
+// pages in the in-program browser, printing a page, leaving the program, releasing the
+// library's objects, hiding and showing the client's windows around a foreground task,
+// painting title and status strips, and the loader routines of component records.
 namespace qemm {
+
+struct CompFileInfo;
+
+// Opens the introduction of the test in a table row under its rules (a row must be chosen;
+// test 237 needs a newer system; test 101 asks for tests 258 and 259 first).
+void ShowTestAbout(int row, platform::Form* owner);
+// The test id of an introduction address ("/qem/about/<id>.asp" or
+// "/qem/pri/about/qem_<id>.asp"); raises when there is none.
+qint32 aboutUrlTestId(const QString& address);
+// Selects the test of an introduction address and opens its introduction.
+void DealWithAboutUrl(const QString& address);
+// Queries the result of a done test and opens the report window.
+void TestQuery(int row, platform::Form* owner);
+
+// Shows a service page in the in-program browser window (modal), posting the form text when
+// there is one. Only the address and the form text are used.
+void UrlToGO(const QString& address, const QString& caption, QWidget* owner, const QString& formText = {},
+             int flags1 = 0, int flags2 = 0, int flags3 = 0, int width = 0, int height = 0);
+// The free-account registration page.
+void RegFormShow();
+
+// Prints the pane's page (to a PDF file) with the browser's page-setup values set for the
+// print and put back afterwards; nothing when no printer is installed.
+void PrintMe(platform::WebPane* browser, QWidget* owner);
+// The file the next print goes to: the "Printing/Folder" setting (default: the program
+// folder's "prints"), named after the date and time.
+QString printOutputFile();
+// The file the last print went to ("" when none).
+QString lastPrintFile();
+
+// Leaves the program: hides the windows, tells the service, unloads the login window (which
+// ends the client). Always true.
+bool AppExit(QWidget* window, bool flag);
+
+// Releases the library's objects and sets "END.": the end when no login window is loaded.
+void endClientNow();
+
+// The main window of the running edition (agent window, simple list or main window), or null.
+platform::Form* currentMainWindow();
+
+// Paints a title strip: the title icon and the caption, shadowed.
+void DrawTitle(platform::Surface* picture, const QString& caption, int colourIndex);
+// Paints a sunken status-strip frame (only when the flag is true).
+void DrawSBFrame(platform::Surface* picture, bool flag);
+
+// The value between "<tag>" and the next "</tag>" behind it; with `remove`, the whole block
+// is cut out of the text. Empty when either tag is missing or the value is empty.
+QString GetTagText(QString& text, const QString& tag, bool remove);
+// Fills major, minor and revision of a component record from a version text.
+void VerSplit(const QString& version, CompFileInfo& record);
+// Starts the download of a component record's file.
+void CompFileDownload(const CompFileInfo& record);
 
 // Deletes every file of the program folder that matches a wildcard pattern ("*.ads");
 // errors are ignored.

@@ -73,6 +73,7 @@ struct MemberInfo {
     qint32 AssignedTests = 0;
     QString ListStamp;
     qint32 ListNumber = 0;
+    QString CurrentEmail; // the e-mail address on record, once fetched from the service
 };
 
 ClientState& state();

@@ -195,9 +195,29 @@ platform::WebPane* FrmImgs::WB()
     return m_wb;
 }
 
+namespace {
+QHash<QString, QImage>& replaced()
+{
+    static QHash<QString, QImage> r;
+    return r;
+}
+} // namespace
+
+void FrmImgs::setPicture(const QString& name, int index, const QImage& image)
+{
+    const QString key = name + QLatin1Char('#') + QString::number(index);
+    if (image.isNull())
+        replaced().remove(key);
+    else
+        replaced().insert(key, image);
+}
+
 QImage FrmImgs::picture(const QString& name, int index)
 {
     static QHash<QString, QImage> cache;
+    const auto own = replaced().constFind(name + QLatin1Char('#') + QString::number(index));
+    if (own != replaced().cend())
+        return *own;
     const auto found = kinds().constFind(name);
     if (found == kinds().cend())
         return {};

@@ -25,6 +25,9 @@ public:
     static QImage picture(const QString& name, int index = 0);
     // The names the store holds.
     static QStringList names();
+    // Replaces a picture of the store (the login window copies its edition's title picture
+    // into "ImgQemTitle"); a null image puts the drawn one back.
+    static void setPicture(const QString& name, int index, const QImage& image);
 
     // The store's browser control, on the empty page.
     platform::WebPane* WB();

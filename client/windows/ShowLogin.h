@@ -4,9 +4,9 @@
 namespace qemm {
 
 // Loads the partner-portal login window in the partner-portal edition and the login window
-// otherwise. Until the login windows are in place the start-up ends here: the step is marked
-// reached and the client ends ("END."), so that its caller does not wait for a window that
-// never comes.
+// otherwise; from then on the client lives in its windows. For the run command, the
+// environment variable QEM_RUN_LOGIN ("name:password") types a member into the login window
+// and sends it.
 void ShowLogin();
 
 } // namespace qemm
