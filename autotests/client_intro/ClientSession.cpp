@@ -7,6 +7,7 @@
 #include "client/core/InetFunc.h"
 #include "client/core/ItemFile.h"
 #include "client/core/TestTable.h"
+#include "client/core/TestUserInfo.h"
 #include "client/windows/FrmEmail.h"
 #include "common/ErrorReport.h"
 #include "common/Inflate.h"
@@ -200,7 +201,7 @@ void ClientSessionTest::SetUp()
     qemm::installClientReporter();
     qemm::preparedTest() = qemm::PreparedTest();
     qemm::handOverAttempts() = 0;
-    qemm::agentTestValues() = qemm::AgentTestValues();
+    qemm::resetTestUserInfo();
     qemm::FrmEmail::currentAddress().clear();
     qemm::state().DownloadBase = m_service.url(QStringLiteral("/qem/dll/dl/"));
     qemm::state().BrowserUserAgent = QStringLiteral("QEM test browser");

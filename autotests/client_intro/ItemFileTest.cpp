@@ -3,6 +3,7 @@
 #include "ClientSession.h"
 
 #include "client/core/HandOver.h"
+#include "client/core/TestUserInfo.h"
 #include "client/core/ItemFile.h"
 #include "client/core/LangWrap.h"
 #include "client/core/Payment.h"
@@ -47,11 +48,11 @@ TEST(HandOverValues, UserInfoCarriesTheAgentValuesOnlyInTheAgentEdition)
 {
     qemm::resetClientState();
     qemm::member().UserIndex = QStringLiteral("10001");
-    qemm::agentTestValues() = {QStringLiteral("AB"), 12, QStringLiteral("12"), QStringLiteral("Agent test")};
-    EXPECT_EQ(qemm::testUserInfo(), QStringLiteral("<ID>10001</ID><AG>0</AG><OP></OP><OI>0</OI><GI>0</GI>"));
+    qemm::testUserInfo() = {QStringLiteral("AB"), 12, 12};
+    EXPECT_EQ(qemm::testUserInfoText(), QStringLiteral("<ID>10001</ID><AG>0</AG><OP></OP><OI>0</OI><GI>0</GI>"));
     qemm::state().AgentEdition = true;
-    EXPECT_EQ(qemm::testUserInfo(), QStringLiteral("<ID>10001</ID><AG>1</AG><OP>AB</OP><OI>12</OI><GI>12</GI>"));
-    qemm::agentTestValues() = {};
+    EXPECT_EQ(qemm::testUserInfoText(), QStringLiteral("<ID>10001</ID><AG>1</AG><OP>AB</OP><OI>12</OI><GI>12</GI>"));
+    qemm::resetTestUserInfo();
     qemm::resetClientState();
     qemm::member() = {};
 }

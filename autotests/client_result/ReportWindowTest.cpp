@@ -3,7 +3,7 @@
 #include "ResultFixture.h"
 
 #include "client/core/FileDlg.h"
-#include "client/core/PrintMe.h"
+#include "client/core/ClientActions.h"
 #include "client/windows/FrmNote.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmSingleExp.h"
@@ -59,8 +59,8 @@ TEST_F(ReportWindow, PrintingChargesTheFeeOnceAndPrintsToAPdfFile)
     m_tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("是否确定要付费打印本测验结果？"));
     m_tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("是否确定立即开始打印本测验结果？"));
     w->PicSubCmd_MouseDown(2);
-    ASSERT_TRUE(platform::waitUntil([] { return !lastPrintedFile().isEmpty(); }, 120000));
-    const QString first = lastPrintedFile();
+    ASSERT_TRUE(platform::waitUntil([] { return !lastPrintFile().isEmpty(); }, 120000));
+    const QString first = lastPrintFile();
     QFile pdf(first);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
@@ -72,8 +72,8 @@ TEST_F(ReportWindow, PrintingChargesTheFeeOnceAndPrintsToAPdfFile)
     m_tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("是否确定立即开始打印本测验结果？"));
     w->PicSubCmd_MouseDown(1);
     w->PicSubCmd_MouseDown(2);
-    ASSERT_TRUE(platform::waitUntil([&] { return lastPrintedFile() != first; }, 120000));
-    EXPECT_TRUE(QFile::exists(lastPrintedFile()));
+    ASSERT_TRUE(platform::waitUntil([&] { return lastPrintFile() != first; }, 120000));
+    EXPECT_TRUE(QFile::exists(lastPrintFile()));
     EXPECT_EQ(member().Balance, balance - 5);
     EXPECT_EQ(m_service.requestsTo(QStringLiteral("/qem/pri/qem_pri_MoneyCutForSome.asp")).size(), 1);
 }

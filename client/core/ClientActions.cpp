@@ -8,9 +8,9 @@
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
 #include "client/core/LoginCalls.h"
-#include "client/core/PrinterCheck.h"
+#include "client/core/PrinterCHK.h"
 #include "client/core/TestTable.h"
-#include "client/core/UrlValue.h"
+#include "client/core/QueryText.h"
 #include "client/core/cRegerister.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/FrmTip.h"
@@ -251,8 +251,7 @@ void RegFormShow()
 
 QString printOutputFile()
 {
-    const QString folder =
-        platform::setting(QStringLiteral("Printing/Folder"), platform::programFolder() + QStringLiteral("/prints")).toString();
+    const QString folder = printFolder();
     QDir().mkpath(folder);
     const QString stamp = platform::clock().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString path = folder + QStringLiteral("/print-") + stamp + QStringLiteral(".pdf");
@@ -295,8 +294,9 @@ void PrintMe(platform::WebPane* browser, QWidget* owner)
         // Printing without asking: the page goes to a PDF file.
         if (pane) {
             const QString file = printOutputFile();
-            if (pane->printToPdf(file))
-                g_lastPrintFile = file;
+            if (!pane->printToPdf(file))
+                common::raise(482, QStringLiteral("Printer error"));
+            g_lastPrintFile = file;
         }
         LoopTimeMs(12000);
 
@@ -326,7 +326,7 @@ bool AppExit(QWidget* window, bool)
         const MemberInfo& m = member();
         QString answer;
         if (!m.AssistantPair.isEmpty())
-            InetFunc(state().AssistantSite + QStringLiteral("/group/private/xw/byebye.asp?id=") + urlValue(m.UserName), answer,
+            InetFunc(state().AssistantSite + QStringLiteral("/group/private/xw/byebye.asp?id=") + queryValue(m.UserName), answer,
                      nullptr, true, false, true, true, false, QStringLiteral("GET"), 1);
         if (state().TelvoraEdition)
             InetFunc(partnerSite() + QStringLiteral("/telvora/exittelvora.asp"), answer, nullptr, true, false, true, true, false,

@@ -40,8 +40,8 @@ void RegFormShow();
 // Prints the pane's page (to a PDF file) with the browser's page-setup values set for the
 // print and put back afterwards; nothing when no printer is installed.
 void PrintMe(platform::WebPane* browser, QWidget* owner);
-// The file the next print goes to: the "Printing/Folder" setting (default: the program
-// folder's "prints"), named after the date and time.
+// The file the next print goes to: a new file in the print folder (PrinterCHK.h), named after
+// the date and time.
 QString printOutputFile();
 // The file the last print went to ("" when none).
 QString lastPrintFile();

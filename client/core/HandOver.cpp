@@ -1,5 +1,7 @@
 #include "client/core/HandOver.h"
 
+#include "client/core/TestUserInfo.h"
+
 #include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
 #include "client/core/CompFiles.h"
@@ -40,12 +42,6 @@ HandOverArrays& handOverArrays()
 {
     static HandOverArrays arrays;
     return arrays;
-}
-
-AgentTestValues& agentTestValues()
-{
-    static AgentTestValues values;
-    return values;
 }
 
 qint32& testInProgress()
@@ -106,14 +102,14 @@ QString instructionText(const QString& templateText, int itemCount)
 
 qint32 timeoutLimit(int itemCount) { return std::min<qint32>(qint32(common::num::roundHalfEven(itemCount * 0.07)), 10); }
 
-QString testUserInfo()
+QString testUserInfoText()
 {
     const bool agent = state().AgentEdition;
-    const AgentTestValues& a = agentTestValues();
+    const TestUserInfo& a = testUserInfo();
     return QStringLiteral("<ID>") + member().UserIndex + QStringLiteral("</ID><AG>") + (agent ? QStringLiteral("1") : QStringLiteral("0")) +
-           QStringLiteral("</AG><OP>") + (agent ? a.OptionLetters : QString()) + QStringLiteral("</OP><OI>") +
-           QString::number(agent ? a.RecordNumber : 0) + QStringLiteral("</OI><GI>") +
-           (agent && !a.ServiceCode.isEmpty() ? a.ServiceCode : QStringLiteral("0")) + QStringLiteral("</GI>");
+           QStringLiteral("</AG><OP>") + (agent ? a.OP : QString()) + QStringLiteral("</OP><OI>") +
+           QString::number(agent ? a.OI : 0) + QStringLiteral("</OI><GI>") +
+           QString::number(agent ? a.GI : 0) + QStringLiteral("</GI>");
 }
 
 QList<HandOverValue> handOverValues(int row)
@@ -125,7 +121,7 @@ QList<HandOverValue> handOverValues(int row)
     while (items.size() < n)
         items << QString();
     items = items.mid(0, n);
-    const QString testName = state().AgentEdition && !agentTestValues().TestName.isEmpty() ? agentTestValues().TestName : rec.TestName;
+    const QString testName = state().AgentEdition && !agentTestName().isEmpty() ? agentTestName() : rec.TestName;
     const QString token = common::token::buildTestToken(testName, member().UserName);
     return {
         {QStringLiteral("AL"), state().ProxyAddress},
@@ -145,7 +141,7 @@ QList<HandOverValue> handOverValues(int row)
         // The agent edition shows no licensee.
         {QStringLiteral("OL"), state().AgentEdition ? QString() : p.LicenseeText},
         {QStringLiteral("PL"), token},
-        {QStringLiteral("QL"), testUserInfo()},
+        {QStringLiteral("QL"), testUserInfoText()},
         {QStringLiteral("RL"), member().UserName},
     };
 }

@@ -27,17 +27,6 @@ struct HandOverArrays {
 };
 HandOverArrays& handOverArrays();
 
-// The values the agent edition's windows leave for the test start: option letters and client
-// record number from the client's test link, the service code from the login, and the test name
-// the agent window took from its test page (empty when none).
-struct AgentTestValues {
-    QString OptionLetters;
-    qint32 RecordNumber = 0;
-    QString ServiceCode;
-    QString TestName;
-};
-AgentTestValues& agentTestValues();
-
 // The id of the test being prepared (recorded when the member starts it).
 qint32& testInProgress();
 // The row of a test id in the test table, 0 when the table has none.
@@ -64,7 +53,7 @@ QString itemTextList(const QStringList& items);       // jl: each text after its
 QString instructionText(const QString& templateText, int itemCount); // KL
 qint32 timeoutLimit(int itemCount);                   // LL
 qint32 itemKey(const QString& itemText);
-QString testUserInfo();                               // QL
+QString testUserInfoText();                           // QL: the agent values of testUserInfo()
 
 // Hands the test of a row over to the test library (see above).
 void ToShowMain(int row);

@@ -9,7 +9,7 @@
 #include "client/core/LangWrap.h"
 #include "client/core/TestTable.h"
 #include "client/core/TestUserInfo.h"
-#include "client/core/UrlValue.h"
+#include "client/core/QueryText.h"
 #include "client/windows/FrmAgent.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/FrmTestList.h"
@@ -149,8 +149,8 @@ bool readLoginAnswer(const QString& answer, bool agent, MemberInfo& m)
 QString identityQuery(const MemberInfo& m)
 {
     // The e-mail is that of the chat-login record, which this client never holds: always empty.
-    return QStringLiteral("version=") + revision() + QStringLiteral("&myindex=") + urlValue(m.UserIndex) +
-           QStringLiteral("&myname=") + urlValue(m.UserName) + QStringLiteral("&myemail=");
+    return QStringLiteral("version=") + revision() + QStringLiteral("&myindex=") + queryValue(m.UserIndex) +
+           QStringLiteral("&myname=") + queryValue(m.UserName) + QStringLiteral("&myemail=");
 }
 
 QString loginFailedMessage(bool agent)

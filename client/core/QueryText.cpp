@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <QByteArray>
+
 namespace qemm {
 
 QString queryValue(const QString& text)
@@ -23,6 +25,14 @@ QString queryValue(const QString& text)
         }
     }
     return out;
+}
+
+QString queryValueDecoded(const QString& value)
+{
+    for (QChar c : value)
+        if (c.unicode() > 127)
+            return value;
+    return platform::codepage::fromGbk(QByteArray::fromPercentEncoding(value.toLatin1()));
 }
 
 } // namespace qemm

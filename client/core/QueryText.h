@@ -10,4 +10,8 @@ namespace qemm {
 // Every byte outside letters, digits and "-", ".", "_", "~" becomes "%XX".
 QString queryValue(const QString& text);
 
+// The reverse for values the service wrote into an address: percent escapes decoded as code
+// page 936 bytes ("+" stays as it is); a text that is already decoded stays as it is.
+QString queryValueDecoded(const QString& value);
+
 } // namespace qemm

@@ -7,6 +7,7 @@
 #include "client/core/InetFunc.h"
 #include "client/core/ResultRec.h"
 #include "client/core/TestObject.h"
+#include "client/core/TestUserInfo.h"
 #include "client/core/TestTable.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/WindowSeams.h"
@@ -42,7 +43,7 @@ bool hasTag(const QString& record, const QString& tag, const QString& value)
     return record.contains(QLatin1Char('<') + tag + QLatin1Char('>') + value + QStringLiteral("</") + tag + QLatin1Char('>'));
 }
 
-QString serviceCode() { return state().AgentEdition ? agentValues().ServiceCode : QStringLiteral("0"); }
+QString serviceCode() { return state().AgentEdition ? QString::number(testUserInfo().GI) : QStringLiteral("0"); }
 
 // Who a kept record belongs to, as far as this member can tell.
 enum class Owner { Member, Other, Unreadable };
@@ -55,7 +56,7 @@ Owner ownerOf(const QString& record, qint32 testId)
     const bool mine = hasTag(record, QStringLiteral("UN"), m.UserName) &&
                       hasTag(record, QStringLiteral("TI"), QString::number(testId)) &&
                       hasTag(record, QStringLiteral("UI"), m.UserIndex) &&
-                      (!state().AgentEdition || hasTag(record, QStringLiteral("AG"), agentValues().ServiceCode));
+                      (!state().AgentEdition || hasTag(record, QStringLiteral("AG"), QString::number(testUserInfo().GI)));
     return mine ? Owner::Member : Owner::Other;
 }
 
@@ -137,7 +138,7 @@ QString progressLogText(int count, int row, qint32 testId)
     const TestRunData& run = testRun();
     QString text;
     if (state().AgentEdition)
-        text += agentValues().ServiceCode;
+        text += QString::number(testUserInfo().GI);
     text += member().UserName + QLatin1Char('(') + member().UserIndex + QStringLiteral(") ") + QString::number(testId) +
             QLatin1Char(' ') + rec.TestName + QLatin1Char(' ') + QString::number(rec.ItemCount) + QLatin1Char(' ');
     for (int i = 1; i <= count; ++i) {

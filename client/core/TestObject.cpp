@@ -7,7 +7,6 @@ namespace qemm {
 namespace {
 
 TestRunData g_run;
-AgentValues g_agent;
 
 void releaseTestObject() { testObject().release(); }
 
@@ -23,13 +22,11 @@ platform::ObjectRef& testObject()
 }
 
 TestRunData& testRun() { return g_run; }
-AgentValues& agentValues() { return g_agent; }
 
 void resetTestRun()
 {
     testObject().release();
     g_run = TestRunData();
-    g_agent = AgentValues();
 }
 
 } // namespace qemm

@@ -6,8 +6,7 @@
 #include <QVector>
 
 // The running test as the client keeps it: the test library object that the hand-over creates
-// and the test watch polls, the answer, time and key arrays of the test, and the agent
-// edition's values that its result record carries.
+// and the test watch polls, and the answer, time and key arrays of the test.
 namespace qemm {
 
 // The test library object of the running test (null when none). The hand-over creates it
@@ -26,16 +25,7 @@ struct TestRunData {
 };
 TestRunData& testRun();
 
-// The agent edition's values of the current test (empty and 0 outside that edition).
-struct AgentValues {
-    QString ServiceCode;   // GI: the agent's service code entered at login
-    QString ClientRecord;  // OI: the client record number of the person tested (agent window's link)
-    QString OptionLetters; // OP: the option letters of the agent window's link
-    QString TestName;      // the test name the agent window took from its test page, or empty
-};
-AgentValues& agentValues();
-
-// Back to a fresh library: the object released, no run, no agent values.
+// Back to a fresh library: the object released, no run.
 void resetTestRun();
 
 } // namespace qemm

@@ -9,7 +9,7 @@
 #include "client/core/LangWrap.h"
 #include "client/core/LoginCalls.h"
 #include "client/core/TestUserInfo.h"
-#include "client/core/UrlValue.h"
+#include "client/core/QueryText.h"
 #include "client/core/WebTo.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/SeamCalls.h"
@@ -242,7 +242,7 @@ void FrmAgent::pageCompleted(const QUrl& url, bool ok)
             setEnabled(true);
             const int from = int(address.indexOf(QLatin1String("tid="))) + 4;
             const QString id = address.mid(from, address.indexOf(QLatin1String("&urid=")) - from);
-            agentTestName() = urlValueDecoded(address.mid(address.indexOf(QLatin1String("&tname=")) + 7));
+            agentTestName() = queryValueDecoded(address.mid(address.indexOf(QLatin1String("&tname=")) + 7));
             if (m_wb->documentHtml().contains(QLatin1String("fee.gif")))
                 DealWithAboutUrl(state().MainSite + QStringLiteral("/qem/pri/about/qem_") + id + QStringLiteral(".asp"));
         } else if (!ok || m_wb->documentText().contains(QLatin1String("Microsoft"))) {

@@ -6,6 +6,7 @@
 #include "client/core/ErrReport.h"
 #include "client/core/FrmImgs.h"
 #include "client/core/HandOver.h"
+#include "client/core/TestUserInfo.h"
 #include "client/core/InetFunc.h"
 #include "client/core/ItemFile.h"
 #include "client/core/LangWrap.h"
@@ -287,7 +288,7 @@ void FrmIntro::WB_DocumentComplete(const QUrl& url, bool ok)
             return;
         if (address == QLatin1String("about:blank")) {
             if (state().AgentEdition) {
-                if (agentTestValues().OptionLetters.contains(QLatin1Char('B')))
+                if (testUserInfo().OP.contains(QLatin1Char('B')))
                     loadAboutPage();
                 else
                     PrepareTest();
@@ -585,7 +586,7 @@ bool FrmIntro::DelTestOut(qint32 testId, platform::Form* owner, const QString& u
 
 void FrmIntro::PrepareTest()
 {
-    m_lblWaiting->setCaption(agentTestValues().OptionLetters.contains(QLatin1Char('A'))
+    m_lblWaiting->setCaption(testUserInfo().OP.contains(QLatin1Char('A'))
                                  ? GBShow(QStringLiteral("测验准备：") + testName())
                                  : GBShow(QStringLiteral("请稍侯，测验准备 ...")));
     m_wb->hide();
@@ -601,9 +602,9 @@ void FrmIntro::GetFile()
         if (m_row <= 0 || m_row > testRowCount())
             return;
         const TestRec rec = testTable()[m_row];
-        const QString agentName = agentTestValues().TestName;
+        const QString agentName = agentTestName();
         const QString shownName = state().AgentEdition && !agentName.isEmpty() ? agentName : rec.TestName;
-        const QString tail = state().AgentEdition && !agentTestValues().OptionLetters.contains(QLatin1Char('A'))
+        const QString tail = state().AgentEdition && !testUserInfo().OP.contains(QLatin1Char('A'))
                                  ? QStringLiteral("测评 ...")
                                  : QStringLiteral(" - ") + shownName + QStringLiteral(" ...");
         m_lblWaiting->setCaption(GBShow(QStringLiteral("请稍候，正在准备开始") + tail));

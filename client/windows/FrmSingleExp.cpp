@@ -8,7 +8,6 @@
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
 #include "client/core/Payment.h"
-#include "client/core/PrintMe.h"
 #include "client/core/QueryText.h"
 #include "client/core/PrinterCHK.h"
 #include "client/core/ReportFile.h"

@@ -8,6 +8,7 @@
 #include "client/core/ResultRec.h"
 #include "client/core/TestDataReLoad.h"
 #include "client/core/TestObject.h"
+#include "client/core/TestUserInfo.h"
 #include "client/core/TestTable.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmTip.h"
@@ -146,7 +147,7 @@ bool FrmState::SaveMyData()
 
 bool FrmState::sendAnswerLog(const QString& log, qint32 testId)
 {
-    const QString oi = agentValues().ClientRecord;
+    const QString oi = QString::number(testUserInfo().OI);
     bool numericOi = false;
     const qint64 oiNumber = oi.trimmed().toLongLong(&numericOi);
     const bool agentForm = state().AgentEdition && numericOi;
@@ -219,15 +220,15 @@ void FrmState::DLL_END()
         f.Theta = m_theta;
         f.Times = timeText(run.Times, rec.ItemCount);
         f.TestVersion = rec.TestVersion;
-        f.ClientRecord = agentValues().ClientRecord;
+        f.ClientRecord = QString::number(testUserInfo().OI);
         f.Revision = revision();
-        f.ServiceCode = agentValues().ServiceCode;
+        f.ServiceCode = QString::number(testUserInfo().GI);
         if (upload)
             upload->PBs(35);
         const QString r1 = common::CyptSimple(buildResultRec(f, state().AgentEdition));
 
         const QString stem =
-            pendingFileStem(member().UserIndex, f.TestId, state().AgentEdition ? agentValues().ServiceCode : QStringLiteral("0"));
+            pendingFileStem(member().UserIndex, f.TestId, state().AgentEdition ? QString::number(testUserInfo().GI) : QStringLiteral("0"));
         const QString ready = readyFilePath(stem);
         writePendingFile(ready, r1);
         if (SaveToMDB(row, r1, true)) {
