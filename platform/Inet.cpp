@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace platform {
 
@@ -95,7 +97,19 @@ bool isUnsafeUrlByte(uchar c)
            c == '`' || c == '{' || c == '|' || c == '}';
 }
 
+// Transfers begun and not finished, and the real time any of them last moved.
+int g_transfersInFlight = 0;
+std::chrono::steady_clock::time_point g_lastTransferProgress;
+
+void noteTransferProgress() { g_lastTransferProgress = std::chrono::steady_clock::now(); }
+
 } // namespace
+
+bool inetTransferActive(int withinMs)
+{
+    return g_transfersInFlight > 0 &&
+           std::chrono::steady_clock::now() - g_lastTransferProgress < std::chrono::milliseconds(withinMs);
+}
 
 Inet::Inet(QObject* parent) : QObject(parent)
 {
@@ -286,6 +300,20 @@ bool Inet::start(const QString& url, const QByteArray& verb, const QByteArray& d
     m_reply = reply;
     m_finished = false;
     m_outcome = Outcome::Running;
+    ++g_transfersInFlight;
+    noteTransferProgress();
+    auto counted = std::make_shared<bool>(true);
+    const auto uncount = [counted] {
+        if (*counted) {
+            *counted = false;
+            --g_transfersInFlight;
+        }
+    };
+    connect(reply, &QNetworkReply::finished, reply, uncount);
+    connect(reply, &QObject::destroyed, uncount);
+    connect(reply, &QNetworkReply::uploadProgress, reply, [] { noteTransferProgress(); });
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [] { noteTransferProgress(); });
+    connect(reply, &QNetworkReply::readyRead, reply, [] { noteTransferProgress(); });
     connect(reply, &QNetworkReply::metaDataChanged, this, &Inet::onMetaData);
     connect(reply, &QNetworkReply::readyRead, this, &Inet::onProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {

@@ -153,4 +153,10 @@ private:
     QByteArray m_textCarry; // a lead byte whose trail byte is in the next piece
 };
 
+// True while a transfer of this process's Inet objects has begun and not finished, and one of
+// them has moved (begun, sent, been answered, received) within the last `withinMs` real
+// milliseconds. Tests with an in-process service use it to keep a manual clock from jumping
+// past a transfer a busy machine is slow to carry.
+bool inetTransferActive(int withinMs);
+
 } // namespace platform

@@ -24,7 +24,10 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <QSet>
+
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcWebPane, "qem.platform.webpane", QtWarningMsg)
@@ -182,6 +185,15 @@ QList<std::pair<QByteArray, QByteArray>> parseHeaderText(const QByteArray& text)
     return headers;
 }
 
+// The panes alive in this process, and the real time any of their loads last moved.
+QSet<const WebPane*>& livePanes()
+{
+    static QSet<const WebPane*> panes;
+    return panes;
+}
+std::chrono::steady_clock::time_point g_lastLoadProgress;
+void noteLoadProgress() { g_lastLoadProgress = std::chrono::steady_clock::now(); }
+
 } // namespace
 
 bool IsBlockedKey(int keyCode, bool ctrlHeld)
@@ -287,10 +299,21 @@ private:
     WebPane* m_pane;
 };
 
+bool webPaneLoadActive(int withinMs)
+{
+    if (std::chrono::steady_clock::now() - g_lastLoadProgress >= std::chrono::milliseconds(withinMs))
+        return false;
+    for (const WebPane* pane : livePanes())
+        if (pane->isLoading())
+            return true;
+    return false;
+}
+
 WebPane::WebPane(QWidget* parent)
     : QWidget(parent)
     , m_keyRules(blockedKeyRules())
 {
+    livePanes().insert(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new QWebEngineView(this);
@@ -309,6 +332,7 @@ WebPane::WebPane(QWidget* parent)
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebPane::onLoadingChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this, &WebPane::progressChanged);
+    connect(m_page, &QWebEnginePage::loadProgress, this, [] { noteLoadProgress(); });
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebPane::titleChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebPane::onUrlChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this,
@@ -317,6 +341,7 @@ WebPane::WebPane(QWidget* parent)
 
 WebPane::~WebPane()
 {
+    livePanes().remove(this);
     // The page goes with the view; it must not call back into a pane that is going away.
     m_page->disconnect(this);
     delete m_view;
@@ -403,12 +428,14 @@ void WebPane::markRequested()
 {
     ++m_requestSerial;
     m_loading = true;
+    noteLoadProgress();
 }
 
 void WebPane::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     qCDebug(lcWebPane) << "loading" << info.status() << info.url() << info.errorCode() << info.errorString()
                        << info.isErrorPage();
+    noteLoadProgress();
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_loading = true;
         m_startedSerial = m_requestSerial;

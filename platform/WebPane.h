@@ -206,4 +206,10 @@ private:
     int m_ownWrites = 0;         // documents written by the program, not yet under way
 };
 
+// True while a pane of this process is loading and a load of any pane has moved (been asked
+// for, begun, progressed, ended) within the last `withinMs` real milliseconds. Tests with an
+// in-process service use it to keep a manual clock from jumping past a page a busy machine is
+// slow to bring.
+bool webPaneLoadActive(int withinMs);
+
 } // namespace platform

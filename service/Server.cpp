@@ -17,6 +17,8 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -50,10 +52,11 @@ int portOf(const sockaddr_storage& address)
     return -1;
 }
 
-// Shuts down the connections this process accepted on `localPort` (from `remotePort`, or all
-// with -1). cpp-httplib gives a handler no access to its socket, and a worker idling on a
-// kept-alive connection only notices a stop when its connection ends.
-void shutdownConnections(int localPort, int remotePort)
+// Calls `fn(fd, peerPort)` for each socket of this process bound to `localPort`: the listening
+// socket (peer port -1) and the connections it accepted. cpp-httplib gives a handler no access
+// to its socket, so the sockets are found through /proc/self/fd.
+template <typename Fn>
+void forEachSocketOn(int localPort, Fn fn)
 {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir)
@@ -68,13 +71,40 @@ void shutdownConnections(int localPort, int remotePort)
         if (getsockname(int(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0 || portOf(local) != localPort)
             continue;
         length = sizeof peer;
-        if (getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0) // the listening socket
-            continue;
-        if (remotePort >= 0 && portOf(peer) != remotePort)
-            continue;
-        ::shutdown(int(fd), SHUT_RDWR);
+        const bool listening = getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0;
+        fn(int(fd), listening ? -1 : portOf(peer));
     }
     closedir(dir);
+}
+
+// Shuts down the connections this process accepted on `localPort` (from `remotePort`, or all
+// with -1): a worker idling on a kept-alive connection only notices a stop when its connection
+// ends.
+void shutdownConnections(int localPort, int remotePort)
+{
+    forEachSocketOn(localPort, [remotePort](int fd, int peerPort) {
+        if (peerPort >= 0 && (remotePort < 0 || peerPort == remotePort))
+            ::shutdown(fd, SHUT_RDWR);
+    });
+}
+
+// True when a connection waits to be accepted on `localPort`, or an accepted one holds request
+// bytes not read yet: work the server has not begun, which a starved worker may take long to.
+bool hasUnreadRequests(int localPort)
+{
+    bool waiting = false;
+    forEachSocketOn(localPort, [&waiting](int fd, int peerPort) {
+        if (waiting)
+            return;
+        if (peerPort < 0) {
+            pollfd p{fd, POLLIN, 0};
+            waiting = ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+        } else {
+            int unread = 0;
+            waiting = ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
+        }
+    });
+    return waiting;
 }
 
 struct Switch {
@@ -556,6 +586,12 @@ std::optional<ManifestEntry> Server::manifestEntry(const QString& name) const
 }
 
 int Server::busyCount() const { return d->busy.load(); }
+
+bool Server::hasPendingWork() const
+{
+    const int port = d->port.load();
+    return d->busy.load() > 0 || (port > 0 && hasUnreadRequests(port));
+}
 
 void Server::dispatch(const httplib::Request& req, httplib::Response& res)
 {

@@ -168,6 +168,9 @@ public:
     int heldCount(const QString& path = {}) const;
     // Requests this server is working on right now, not counting those a hang switch holds.
     int busyCount() const;
+    // True while a request is being worked on (busyCount), a connection waits to be accepted, or
+    // request bytes wait to be read: a request sent to this server that it has not answered yet.
+    bool hasPendingWork() const;
 
     QList<LogEntry> requestLog() const;
     QList<LogEntry> requestsTo(const QString& path) const;

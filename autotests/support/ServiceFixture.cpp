@@ -1,6 +1,8 @@
 #include "support/ServiceFixture.h"
 
+#include "platform/Inet.h"
 #include "platform/Wait.h"
+#include "platform/WebPane.h"
 #include "service/Pages.h"
 
 #include <QCoreApplication>
@@ -64,10 +66,17 @@ bool ServiceFixture::start()
         if (!m_server->start())
             return false;
         m_port = m_server->port();
-        // A manual clock must not jump past a page that is still being worked on: on a busy
-        // machine a handler can take longer than any quiet moment.
+        // A manual clock must not jump past a request that is still being worked on, waits for
+        // the server, or is still on its way (a transfer or a page load of this process): on a
+        // busy machine a worker can take longer than any quiet moment. A request the server
+        // holds on purpose (a hang switch) lets the clock move, and so does a transfer or load
+        // that has not moved for a few real seconds.
         service::Server* server = m_server.get();
-        m_jumpHold = platform::addManualJumpHold([server] { return server->busyCount() > 0; });
+        m_jumpHold = platform::addManualJumpHold([server] {
+            return server->busyCount() > 0 ||
+                   ((platform::inetTransferActive(3000) || platform::webPaneLoadActive(3000)) && server->heldCount() == 0) ||
+                   server->hasPendingWork();
+        });
         return true;
     }
 
