@@ -51,14 +51,27 @@ mkdir -p "$run/config/qem" "$run/program"
 mkdir -p "$run/runtime" && chmod 700 "$run/runtime"
 export XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/runtime"
 
+# With a display the member uses the windows by hand and the run ends when the client ends.
+# Without one, the sample member is typed into the login window and the client's run-only
+# driver (QEM_RUN_ROAD) takes it along the whole road, a picture of each window on the way,
+# and ends the client.
+limit=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen QEM_SNAPSHOT_DIR="$run/pictures"
-  echo "No display: the launcher runs offscreen; pictures of its windows go to $QEM_SNAPSHOT_DIR"
+  export QEM_RUN_LOGIN="zhangwei:zw2024pass" QEM_RUN_ROAD="${QEM_RUN_ROAD:-road}"
+  limit=(timeout 400)
+  echo "No display: the launcher runs offscreen; the sample member zhangwei takes a test;"
+  echo "pictures of the windows go to $QEM_SNAPSHOT_DIR"
+else
+  echo "Log in as the sample member zhangwei, password zw2024pass (see data/members/members.json)."
 fi
+
+# The browser engine refuses its sandbox to the root user.
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
 echo "Launcher: $bin/qem (program folder $run/program)"
 set +e
-timeout 300 "$bin/qem" 2>&1 | grep -v 'does not support setting window masks'
+"${limit[@]}" "$bin/qem" 2>&1 | grep -v 'does not support setting window masks'
 rc=${PIPESTATUS[0]}
 set -e
 

@@ -8,6 +8,7 @@
 #include "client/core/ErrReport.h"
 #include "client/core/InetFunc.h"
 #include "client/core/ItemFile.h"
+#include "client/core/TestObject.h"
 #include "client/core/TestTable.h"
 #include "client/windows/FrmIntro.h"
 #include "client/windows/FrmTip.h"
@@ -28,8 +29,6 @@ namespace {
 // The error of a window that was unloaded under a running procedure: not reported.
 constexpr int kObjectUnloaded = 364;
 
-void releaseTestLibrary() { testLibraryObject().release(); }
-
 void closeIntroduction()
 {
     if (FrmIntro* intro = FrmIntro::current())
@@ -44,11 +43,8 @@ HandOverArrays& handOverArrays()
     return arrays;
 }
 
-qint32& testInProgress()
-{
-    static qint32 id = 0;
-    return id;
-}
+// The run's record is the one the test watch reads.
+qint32& testInProgress() { return testRun().TestInProgress; }
 
 int rowOfTestId(qint32 testId)
 {
@@ -64,11 +60,8 @@ int& handOverAttempts()
     return attempts;
 }
 
-platform::ObjectRef& testLibraryObject()
-{
-    static platform::ObjectRef object;
-    return object;
-}
+// The object the test watch polls and releases.
+platform::ObjectRef& testLibraryObject() { return testObject(); }
 
 qint32 itemKey(const QString& itemText)
 {
@@ -164,6 +157,12 @@ void ToShowMain(int row)
             arrays.ItemKeys[i] = itemKey(i <= p.ItemTexts.size() ? p.ItemTexts[i - 1] : QString());
             platform::pump();
         }
+        // The test watch reads the run's arrays and scoring code.
+        TestRunData& run = testRun();
+        run.Answers = arrays.Answers;
+        run.Times = arrays.Times;
+        run.ItemKeys = arrays.ItemKeys;
+        run.ScoringCode = p.ScoringCode;
 
         // The library file the item file names must be present, signed and current.
         QString version;
@@ -184,7 +183,6 @@ void ToShowMain(int row)
         const QList<HandOverValue> values = handOverValues(row);
         platform::ObjectRef& object = testLibraryObject();
         object.release();
-        setTestObjectRelease(&releaseTestLibrary);
         QString why;
         object = platform::createObject(p.ProgId, &why);
         if (object.isNull())

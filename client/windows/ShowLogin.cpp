@@ -3,6 +3,7 @@
 #include "client/core/ClientState.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/FrmLoginTelvora.h"
+#include "client/windows/RunRoad.h"
 #include "platform/Timer.h"
 
 #include <QLineEdit>
@@ -51,8 +52,10 @@ void ShowLogin()
     qCInfo(lcClient) << "start-up reached the login step: the login window";
     auto* login = new FrmLogin;
     login->Load();
-    if (login->isLoaded() && s.StateText != QLatin1String("END."))
+    if (login->isLoaded() && s.StateText != QLatin1String("END.")) {
         scheduleRunLogin(login);
+        startRunRoad();
+    }
 }
 
 } // namespace qemm

@@ -1,0 +1,196 @@
+// The client's whole main road in one run: the sample member logs in through the login window,
+// opens a charged questionnaire from the index page of the main window, pays from the balance,
+// answers it in the build's own test library (fetched from the service, verified and created),
+// and the result is uploaded in pieces, committed and shown as the service's report.
+#include "client_login/LoginFixture.h"
+
+#include "IntroTools.h"
+
+#include "client/core/CompFiles.h"
+#include "client/core/HandOver.h"
+#include "client/core/ItemFile.h"
+#include "client/core/TestObject.h"
+#include "client/windows/FrmIntro.h"
+#include "client/windows/FrmSingleExp.h"
+#include "service/Store.h"
+#include "support/ManualTime.h"
+#include "support/ServedComponents.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace qemm;
+
+namespace {
+
+const QString kEngineOwner = QStringLiteral("QEM2010");
+const QString kUploadPage = QStringLiteral("/qem/pri/qem_savetomdb.asp");
+
+// The items of the sample questionnaire 302 in item order, and the member's answer to each
+// (the option number: "非常喜欢" for the art items, "不太喜欢" for the technical ones).
+const struct {
+    const char* text;
+    int option;
+} kItems[] = {
+    {"画画或者设计海报。", 3}, {"欣赏音乐会或者话剧。", 3}, {"写诗歌或者短篇小说。", 3},
+    {"修理家用电器。", 1},     {"编写计算机程序。", 1},     {"组装机械模型。", 1},
+};
+
+} // namespace
+
+// The login test's client (started the way the launcher starts it, up to its login window),
+// with the build's components served, so that the introduction can fetch the test library.
+class MainRoad : public LoginTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_state.isValid());
+        m_service.setStateDir(m_state.path());
+        LoginTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        serveComponents(m_service, servedComponents({servedDir()}));
+        // A blinking caret would keep the waits from ever being quiet enough to move the clock.
+        QApplication::setCursorFlashTime(0);
+        resetTestRun();
+        preparedTest() = PreparedTest();
+        handOverAttempts() = 0;
+    }
+
+    void TearDown() override
+    {
+        testLibraryObject().release();
+        resetTestRun();
+        m_store.reset();
+        LoginTest::TearDown();
+    }
+
+    // The service's member database, read beside the service.
+    service::Store& store()
+    {
+        if (!m_store) {
+            m_store = std::make_unique<service::Store>();
+            EXPECT_TRUE(m_store->open(m_state.path() + QStringLiteral("/qem-service.sqlite")));
+        }
+        return *m_store;
+    }
+
+    // What the client and the service did, for a failure's message.
+    QString diagnosis()
+    {
+        QString out = QStringLiteral("\nwindows:");
+        for (const QString& owner : QStringList{QLatin1String(kOwner), kEngineOwner})
+            for (platform::Form* f : platform::openForms(owner))
+                out += QLatin1Char(' ') + f->name() + (f->isVisible() ? QStringLiteral("+") : QStringLiteral("-"));
+        out += QStringLiteral("\ntest object null: %1\nrequests:").arg(testObject().isNull());
+        for (const service::LogEntry& e : m_service.requestLog())
+            out += QStringLiteral("\n  ") + e.path + QLatin1Char('?') + e.query.left(120);
+        for (const platform::TipBoxRecord& b : tips().boxes())
+            out += QStringLiteral("\nbox: ") + b.html.left(200);
+        return out;
+    }
+
+    QTemporaryDir m_state;
+    std::unique_ptr<service::Store> m_store;
+};
+
+TEST_F(MainRoad, TheSampleMemberTakesAChargedQuestionnaireFromTheLoginToTheReport)
+{
+    FrmTestList* main = loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    ASSERT_NE(main, nullptr);
+    const qint64 index = member().UserIndex.toLongLong();
+    const std::optional<service::MemberRecord> before = store().memberByIndex(index);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_EQ(before->balance, 100);
+    ASSERT_EQ(store().resultCount(index, 302), 0);
+
+    // The member clicks the questionnaire's link on the index page: its introduction opens.
+    ASSERT_TRUE(main->WB()->bodyText().contains(QStringLiteral("兴趣偏好问卷")));
+    main->WB()->runScript(QStringLiteral("document.querySelector('a[href=\"/qem/about/302.asp\"]').click()"));
+    ASSERT_TRUE(clienttest::eventually([] { return FrmIntro::current() != nullptr; })) << "no introduction opened";
+    EXPECT_EQ(selection().SelectedTestId, 302);
+    FrmIntro* intro = FrmIntro::current();
+    const QString site = state().MainSite;
+    ASSERT_TRUE(clienttest::eventually([&] {
+        return FrmIntro::current() && intro->address() == site + intro->aboutPath() && !intro->WB()->isLoading();
+    })) << "the introduction page did not load";
+
+    // Pays from the balance and answers the question page; the test library takes over.
+    tips().answer(platform::TipBoxAnswer::Confirm, QStringLiteral("确定立即支付心理测评费吗"));
+    tips().answer(platform::TipBoxAnswer::Confirm, QStringLiteral("在线支付成功"));
+    intro->PicSubCmd_Click(4);
+    ASSERT_TRUE(clienttest::answerQuestionPage(intro));
+    platform::Form* face = nullptr;
+    ASSERT_TRUE(clienttest::eventually([&] {
+        face = platform::findForm(QStringLiteral("FrmFace"), kEngineOwner);
+        return face && face->isVisible() && FrmIntro::current() == nullptr;
+    })) << "the test library did not show its introduction";
+    EXPECT_EQ(member().Balance, 90);
+    EXPECT_EQ(store().memberByIndex(index)->balance, 90);
+
+    // The member starts the test and answers each item by its key, in the order shown.
+    QWidget* start = face->findChild<QWidget*>(QStringLiteral("PicSubCmd(4)"));
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(5, 5));
+    platform::Form* window = platform::findForm(QStringLiteral("FrmTest0"), kEngineOwner);
+    ASSERT_NE(window, nullptr) << "the generic questionnaire window did not open";
+    auto* itemPane = window->findChild<platform::WebPane*>(QStringLiteral("WBItem"));
+    ASSERT_NE(itemPane, nullptr);
+    advanceClock(*m_clock, 10 + 100);
+    QList<bool> answered(int(std::size(kItems)), false);
+    for (int k = 1; k <= int(std::size(kItems)); ++k) {
+        int item = -1;
+        ASSERT_TRUE(clienttest::eventually(
+            [&] {
+                const QString shown = itemPane->bodyText();
+                for (int i = 0; i < int(std::size(kItems)); ++i)
+                    if (!answered[i] && shown.contains(QString::fromUtf8(kItems[i].text)))
+                        item = i;
+                return item >= 0;
+            },
+            30000))
+            << "item position " << k << " was not shown";
+        answered[item] = true;
+        advanceClock(*m_clock, 1600);
+        QTest::keyClick(window, Qt::Key(Qt::Key_A + kItems[item].option));
+        advanceClock(*m_clock, 400);
+    }
+
+    // The watch sees the end, the result goes up and the report window shows the service's
+    // report of it.
+    FrmSingleExp* report = nullptr;
+    ASSERT_TRUE(clienttest::eventually(
+        [&] {
+            report = FrmSingleExp::existing();
+            return report && report->WB(1) && !report->WB(1)->isLoading() &&
+                   report->WB(1)->documentText().contains(QStringLiteral("No."));
+        },
+        60000))
+        << "the report did not show" << diagnosis().toStdString();
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(testObject().isNull());
+
+    // Stored once, for a paid test whose balance went down once.
+    EXPECT_EQ(store().resultCount(index, 302), 1);
+    const std::optional<service::ResultRow> stored = store().latestResult(index, 302);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(store().memberByIndex(index)->balance, 90);
+    EXPECT_EQ(requestCount(QStringLiteral("/qem/pri/qem_payit.asp")), 1);
+    // Pieces first, numbered from 1, then the one commit.
+    QStringList uploads;
+    for (const service::LogEntry& e : m_service.requestsTo(kUploadPage))
+        uploads << e.query;
+    ASSERT_GE(uploads.size(), 2);
+    for (int i = 0; i + 1 < uploads.size(); ++i)
+        EXPECT_TRUE(uploads[i].startsWith(QStringLiteral("l=%1&code=").arg(i + 1))) << uploads[i].toStdString();
+    EXPECT_EQ(uploads.last(), QStringLiteral("l=0"));
+
+    // The report: the test, the member, the result's number and the sum of each scale.
+    const QString text = report->WB(1)->documentText();
+    EXPECT_TRUE(text.contains(QStringLiteral("兴趣偏好问卷"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("zhangwei")));
+    EXPECT_TRUE(text.contains(QStringLiteral("No. %1").arg(stored->id, 6, 10, QLatin1Char('0'))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("艺术兴趣\\s+12")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("技术兴趣\\s+6")))) << text.toStdString();
+    EXPECT_TRUE(errorReports().isEmpty()) << errorReports().first().query.toStdString();
+}
