@@ -8,6 +8,7 @@
 #include "client/core/TestUserInfo.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/FrmTestList.h"
+#include "platform/CookieStore.h"
 #include "platform/PictureBox.h"
 #include "platform/WebPane.h"
 #include "support/ScriptedBoxes.h"
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
+        platform::cookieStore()->clear();
         installStartupComponents();
         qemm::state().CompatCode = QLatin1String(qemm::kCompatCode);
         qemm::resetTestTable();

@@ -1,9 +1,17 @@
 // The member's main window routes the links of the index page to program actions.
 #include "client_login/LoginFixture.h"
 
+#include "client/core/ClientActions.h"
 #include "client/core/ClientSites.h"
+#include "common/Scrambler.h"
 #include "client/windows/SeamCalls.h"
 #include "platform/Timer.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
 
 using namespace qemm;
 
@@ -75,4 +83,131 @@ TEST_F(MainWindowLinks, TheWaitingPanelStaysUntilTheIndexPageLoadsAndADoubleClic
     ASSERT_NE(waitForIndexPage(), nullptr);
     // The browser pane's own requests carry no request id: each log entry is one request.
     EXPECT_EQ(m_service.requestsTo(QStringLiteral("/Qem/Index")).size(), 2);
+}
+
+namespace {
+
+// Clicks a link of the pane's page the way the member does (the page's own click).
+void clickLink(platform::WebPane* pane, const QString& selector)
+{
+    ASSERT_TRUE(pane->evaluate(QStringLiteral("(function(){var a=document.querySelector('%1');if(!a)return false;a.click();return true;})()")
+                                   .arg(selector))
+                    .toBool())
+        << selector.toStdString();
+}
+
+} // namespace
+
+TEST_F(MainWindowLinks, TheResultQueryAndMyTestsLinksOfTheIndexPage)
+{
+    FrmTestList* main = loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    ASSERT_NE(main, nullptr);
+    const QUrl index = main->WB()->url();
+
+    // A link to an anchor of the page does nothing at all.
+    {
+        SeamRecorder seams;
+        const qint64 logged = m_service.requestLog().size();
+        clickLink(main->WB(), QStringLiteral("a[href=\"#top\"]"));
+        platform::pumpFor(300);
+        EXPECT_TRUE(seams.calls().isEmpty());
+        EXPECT_EQ(main->WB()->url(), index);
+        EXPECT_EQ(m_service.requestLog().size(), logged);
+    }
+
+    // The result query of a used test: the service confirms the member's own test, and the
+    // report opens for it.
+    {
+        SeamRecorder seams;
+        clickLink(main->WB(), QStringLiteral("a[href=\"/qem/query/301.asp\"]"));
+        ASSERT_TRUE(platform::waitUntil([&] { return !seams.calls().isEmpty(); }, 30000));
+        EXPECT_EQ(seams.names(), QStringList{QStringLiteral("ShowReportWindow")});
+        EXPECT_EQ(selection().SelectedTestId, 301);
+        EXPECT_EQ(selection().SelectedTest, testIndexOf(301));
+        EXPECT_EQ(reportRequest().TestIdText, QStringLiteral("301"));
+        const QList<service::LogEntry> queries = m_service.requestsTo(QStringLiteral("/qem/pri/qem_readytoquery.asp"));
+        ASSERT_EQ(queries.size(), 1);
+        // The service answers only for a used test of the session's own member, and the
+        // report opens only on an answer.
+        EXPECT_EQ(queries[0].status, 200);
+        ASSERT_TRUE(queries[0].query.startsWith(QStringLiteral("code="))) << queries[0].query.toStdString();
+        EXPECT_FALSE(queries[0].session.isEmpty());
+        // The windows step aside for the report and come back after it.
+        EXPECT_FALSE(main->isVisible());
+        ReShowForms();
+        EXPECT_TRUE(main->isVisible());
+    }
+
+    // "My tests" opens the member's test overview in the pane, in the member's session.
+    {
+        SeamRecorder seams;
+        clickLink(main->WB(), QStringLiteral("a#NavBar_MyTest"));
+        ASSERT_TRUE(platform::waitUntil(
+            [&] { return main->WB()->url().path() == QLatin1String("/Qem/QemOutList") && !main->WB()->isLoading(); }, 30000))
+            << main->WB()->url().toString().toStdString();
+        EXPECT_TRUE(seams.calls().isEmpty());
+        const QList<service::LogEntry> overview = m_service.requestsTo(QStringLiteral("/Qem/QemOutList"));
+        ASSERT_EQ(overview.size(), 1);
+        EXPECT_EQ(overview[0].query, QString());
+        EXPECT_EQ(overview[0].status, 200);
+        EXPECT_TRUE(main->WB()->bodyHtml().contains(QStringLiteral("/qem/query/301.asp"))) << main->WB()->bodyHtml().toStdString();
+    }
+    EXPECT_TRUE(errorReports().isEmpty());
+}
+
+TEST_F(MainWindowLinks, ThePaneRefusesBlockedKeysAndTheContextMenu)
+{
+    FrmTestList* main = loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    ASSERT_NE(main, nullptr);
+    platform::WebPane* pane = main->WB();
+    // The page's own handler records the key codes it sees (x: the key's own effect refused).
+    ASSERT_TRUE(pane->evaluate(QStringLiteral("window.seen=[];window.menus=[];"
+                                              "document.addEventListener('keydown',function(e){seen.push(e.keyCode+(e.defaultPrevented?'x':''));});"
+                                              "document.addEventListener('contextmenu',function(e){menus.push(e.defaultPrevented);});true"))
+                    .toBool());
+    main->activateWindow();
+    pane->view()->setFocus();
+    QWidget* input = pane->view()->focusProxy() ? pane->view()->focusProxy() : pane->view();
+    // The engine takes the focus on its own time.
+    ASSERT_TRUE(platform::waitUntil([&] { return pane->evaluate(QStringLiteral("document.hasFocus()")).toBool(); }, 5000));
+    QSignalSpy keys(pane, &platform::WebPane::keyDown);
+
+    // Esc does nothing; F5 and Ctrl combinations reach the page as 67, except Ctrl+End and
+    // Ctrl+Home; keys that are not blocked pass.
+    QTest::keyClick(input, Qt::Key_Escape);
+    QTest::keyClick(input, Qt::Key_F5);
+    QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_End);
+    QTest::keyClick(input, Qt::Key_A);
+    ASSERT_TRUE(platform::waitUntil([&] { return keys.count() >= 10; }, 10000)) << keys.count();
+    EXPECT_EQ(pane->evaluate(QStringLiteral("seen.join(',')")).toString(), QStringLiteral("0x,67x,67x,35,67x,36,67x,67x,35,65"));
+    for (int i = 0; i < keys.count(); ++i) {
+        const int key = keys.at(i).at(0).toInt();
+        const bool ctrl = keys.at(i).at(1).toBool();
+        const bool blocked = platform::IsBlockedKey(key, ctrl) && key != 35 && key != 36;
+        EXPECT_EQ(keys.at(i).at(4).toInt(), int(blocked ? platform::KeyRule::Replace : platform::KeyRule::Pass)) << key;
+    }
+    // F5 reloaded nothing.
+    EXPECT_EQ(m_service.requestsTo(QStringLiteral("/Qem/Index")).size(), 1);
+
+    // A right click shows no menu: the page sees it refused, and no menu of ours opens.
+    QTest::mouseClick(input, Qt::RightButton, {}, QPoint(100, 100));
+    ASSERT_TRUE(platform::waitUntil([&] { return pane->evaluate(QStringLiteral("menus.length")).toInt() > 0; }, 5000));
+    EXPECT_TRUE(pane->evaluate(QStringLiteral("menus[0]")).toBool());
+    platform::pumpFor(200);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMenu*>(w) && w->isVisible()) << w->objectName().toStdString();
+    // Text in the pane can still be selected.
+    EXPECT_FALSE(pane->evaluate(QStringLiteral("(function(){var ev=new Event('selectstart',{bubbles:true,cancelable:true});"
+                                               "document.body.dispatchEvent(ev);return ev.defaultPrevented;})()"))
+                     .toBool());
+
+    // F1 in the window opens the online help.
+    SeamRecorder seams;
+    QTest::keyClick(input, Qt::Key_F1);
+    ASSERT_TRUE(platform::waitUntil([&] { return !seams.calls().isEmpty(); }, 5000));
+    EXPECT_EQ(seams.calls()[0].name, QStringLiteral("ShowBrowserWindow"));
+    EXPECT_EQ(seams.calls()[0].address, m_service.url(QStringLiteral("/qem/pri/qem_faq.asp")));
 }
