@@ -12,6 +12,7 @@
 #include "support/ScopedClock.h"
 #include "support/ServiceFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -70,6 +71,8 @@ protected:
         // The windows a test left open (the login window the start-up ends in) go first.
         qemm::UnloadAllForms(QString());
         platform::unloadForms(QLatin1String(qemm::kOwner), platform::UnloadMode::Code, true);
+        // Unloaded windows are deleted now, not in a later test whose service they no longer have.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_service.stop();
         common::installReporter({});
         for (const char* key : {"ProgramFolder", "Client/MainSite", "Client/AssistantSite", "Client/AssistantHost",

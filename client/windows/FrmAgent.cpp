@@ -233,6 +233,8 @@ void FrmAgent::PBs(double percent)
 
 void FrmAgent::pageCompleted(const QUrl& url, bool ok)
 {
+    // Reading the page waits for the engine, and the window may be deleted meanwhile.
+    const QPointer<FrmAgent> self(this);
     try {
         agentTestName().clear();
         const QString address = url.toString(QUrl::FullyEncoded);
@@ -243,13 +245,18 @@ void FrmAgent::pageCompleted(const QUrl& url, bool ok)
             const int from = int(address.indexOf(QLatin1String("tid="))) + 4;
             const QString id = address.mid(from, address.indexOf(QLatin1String("&urid=")) - from);
             agentTestName() = queryValueDecoded(address.mid(address.indexOf(QLatin1String("&tname=")) + 7));
-            if (m_wb->documentHtml().contains(QLatin1String("fee.gif")))
+            const bool fee = m_wb->documentHtml().contains(QLatin1String("fee.gif"));
+            if (!self)
+                return;
+            if (fee)
                 DealWithAboutUrl(state().MainSite + QStringLiteral("/qem/pri/about/qem_") + id + QStringLiteral(".asp"));
         } else if (!ok || m_wb->documentText().contains(QLatin1String("Microsoft"))) {
             // The engine's own error page is not shown.
+            if (!self)
+                return;
             m_wb->navigate(QUrl(QStringLiteral("about:blank")));
         }
-        if (!m_wb)
+        if (!self)
             return;
         // A page without a title shows its address as its title.
         const QString title = m_wb->title();
@@ -257,6 +264,8 @@ void FrmAgent::pageCompleted(const QUrl& url, bool ok)
         setCaption(GBShow(agentCaption(untitled ? QString() : title)));
         if (state().Language == Big5) {
             const QString body = m_wb->bodyHtml();
+            if (!self)
+                return;
             m_wb->setBodyHtml(QString());
             m_wb->setBodyHtml(GB2BIG5(body));
         }
