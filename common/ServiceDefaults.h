@@ -1,8 +1,10 @@
 #pragma once
 
-// Values the main client and the service must agree on: the account names that carry
-// privileges, and the salt of the sister site's automatic login. Each is the built-in default
-// of a setting of the same name, so an installation can replace it on both sides at once.
+// Built-in defaults of settings of the same name. The salt of the sister site's automatic login
+// is shared: the main client and the service both read it, so an installation replaces it on
+// both sides at once. The developer and staff account names are the main client's alone: it
+// uses them to decide what to offer and check before it sends anything. The service never reads
+// them; it decides by the staff and developer flags of its own member records.
 
 #include "common/Md5.h"
 #include "common/SharedConstants.h"
@@ -13,9 +15,10 @@
 
 namespace common::servicedefaults {
 
-// The developer account: may use a free test again and skips the report checks.
+// The developer account (client side): may use a free test again and skips the report checks.
 inline constexpr const char* kDeveloperAccount = "qemdev";
-// The staff accounts, comma-separated: may transfer to a recipient written with a leading "#".
+// The staff accounts (client side), comma-separated: may transfer to a recipient written with a
+// leading "#".
 inline constexpr const char* kStaffAccounts = "qem_staff";
 // The seven characters mixed into the signature of the sister site's automatic login.
 inline constexpr const char* kSisterSigningSalt = "hVb7x2Q";

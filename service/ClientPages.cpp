@@ -100,7 +100,7 @@ void login(Call& call, ClientContext& context, bool agentForm)
 
 void catalogue(Call& call, ClientContext& context, bool agentForm)
 {
-    const QByteArray text = platform::codepage::toGbk(context.data().stamp() + context.data().catalogueText(agentForm));
+    const QByteArray text = platform::codepage::toGbk(context.data().fileStamp() + context.data().catalogueText(agentForm));
     call.answerBytes(common::deflateZlib(text), QStringLiteral("image/jpeg"));
 }
 

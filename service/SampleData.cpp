@@ -133,6 +133,7 @@ bool SampleData::load(QString* error)
         return false;
     }
     m_stamp = catalogue.value("stamp").toString();
+    m_fileStamp = catalogue.contains(QLatin1String("fileStamp")) ? catalogue.value("fileStamp").toString() : m_stamp;
     m_tests.clear();
     for (const QJsonValue& v : catalogue.value("tests").toArray()) {
         const QJsonObject o = v.toObject();

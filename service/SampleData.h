@@ -92,7 +92,11 @@ public:
     // Seeds an empty store with the members, cards, done lists and orders.
     bool seed(Store& store) const;
 
+    // The catalogue's stamp as the login answers it ("stamp" of the catalogue source), and the
+    // stamp the served catalogue file begins with: "fileStamp" when the source gives one (a file
+    // that lags behind the login's stamp, or carries none), else the same.
     QString stamp() const { return m_stamp; }
+    QString fileStamp() const { return m_fileStamp; }
     const QList<SampleTest>& tests() const { return m_tests; }
     const SampleTest* test(int id) const;
     const QList<SampleMember>& members() const { return m_members; }
@@ -123,6 +127,7 @@ public:
 private:
     QString m_dataDir;
     QString m_stamp;
+    QString m_fileStamp;
     QList<SampleTest> m_tests;
     QList<SampleMember> m_members;
     QList<SampleCard> m_cards;

@@ -2,6 +2,7 @@
 #include "ClientFixture.h"
 
 #include "client/core/InetFunc.h"
+#include "client/core/WebTo.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 
@@ -139,6 +140,15 @@ TEST_F(Requests, FailedRequestReportsNeverCarryTheScrambledCredentials)
     EXPECT_EQ(requestCount(QStringLiteral("/qem/pri/qem_login2005.asp")), 3);
     EXPECT_EQ(tries[0].method, "POST");
     EXPECT_TRUE(tries[0].body.isEmpty());
+
+    // A form navigation that cannot be made reports its address and form text, both masked.
+    WebTo(m_service.url("/qem/adv/user_cp.asp?code=U0VDUkVUcGFzcw==&a=1"), QStringLiteral("code=UEFTU1dPUkQ=&id=7"), nullptr);
+    const QList<service::LogEntry> all = errorReports();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_TRUE(all[1].query.startsWith("func=WebTo&")) << all[1].query.toStdString();
+    EXPECT_TRUE(all[1].query.contains("user_cp.asp?code=***&a=1code=***&id=7")) << all[1].query.toStdString();
+    EXPECT_FALSE(all[1].query.contains("U0VDUkVU"));
+    EXPECT_FALSE(all[1].query.contains("UEFTU1dPUkQ"));
 }
 
 TEST_F(Requests, ReportsGoOncePerNewNumberAndEveryTimeFor999)

@@ -64,35 +64,57 @@ std::string answerName(const ::testing::TestParamInfo<Case>& info)
 
 struct PasswordCase {
     const char* answer;
+    bool agent; // the agent edition, with the agent's values as its login leaves them
     bool changed;
 };
 
 class PasswordAnswers : public AccountWindows, public ::testing::WithParamInterface<PasswordCase> {};
 
-TEST_P(PasswordAnswers, SendTheRecordAndChangeTheStoredPasswordOnlyOnOK)
+TEST_P(PasswordAnswers, SendTheRecordAndChangeTheStoredPasswordOnlyOnSuccess)
 {
-    CapturedPage page(m_service.server(), QStringLiteral("/qem/pri/qem_cp.asp"), QString::fromUtf8(GetParam().answer));
+    const bool agent = GetParam().agent;
+    QString oldPassword = QStringLiteral("zw2024pass");
+    if (agent) {
+        qemm::state().AgentEdition = true;
+        qemm::member().UserName = QStringLiteral("agent01");
+        qemm::member().Password = oldPassword = QStringLiteral("agentpass");
+        qemm::member().UserIndex = QStringLiteral("20001");
+    }
+    // Each edition's page answers; a record at the other one would go unanswered.
+    CapturedPage page(m_service.server(), agent ? QStringLiteral("/qem/adv/user_cp.asp") : QStringLiteral("/qem/pri/qem_cp.asp"),
+                      QString::fromUtf8(GetParam().answer));
+    CapturedPage other(m_service.server(), agent ? QStringLiteral("/qem/pri/qem_cp.asp") : QStringLiteral("/qem/adv/user_cp.asp"),
+                       QStringLiteral("OK."));
     ScriptedTips tips;
     auto* w = openWindow<qemm::FrmAgentPW>("FrmAgentPW", &qemm::ShowPasswordWindow);
     ASSERT_NE(w, nullptr);
-    w->txtPWold()->setText(QStringLiteral("zw2024pass"));
+    w->txtPWold()->setText(oldPassword);
     w->txtPW(0)->setText(QStringLiteral("newpass77"));
     w->txtPW(1)->setText(QStringLiteral(" newpass 77 "));
     w->Cmd_Click(1);
 
     ASSERT_EQ(page.count(), 1);
-    EXPECT_EQ(page.records()[0], QStringLiteral("<NM>zhangwei</NM><P1>zw2024pass</P1><P2>newpass77</P2><WA>WA3816</WA><ID>10001</ID><AG>0</AG>"));
+    EXPECT_EQ(other.count(), 0);
+    EXPECT_EQ(page.records()[0],
+              agent ? QStringLiteral("<N>agent01</N><O>agentpass</O><W>newpass77</W><I>20001</I>")
+                    : QStringLiteral("<NM>zhangwei</NM><P1>zw2024pass</P1><P2>newpass77</P2><WA>WA3816</WA><ID>10001</ID><AG>0</AG>"));
     EXPECT_FALSE(isOpen("FrmAgentPW"));
-    EXPECT_EQ(qemm::member().Password, GetParam().changed ? QStringLiteral("newpass77") : QStringLiteral("zw2024pass"));
+    EXPECT_EQ(qemm::member().Password, GetParam().changed ? QStringLiteral("newpass77") : oldPassword);
     EXPECT_TRUE(lastBox(tips).contains(GetParam().changed ? QStringLiteral("The password is modified successfully!")
                                                           : QStringLiteral("The password setting is failed!")));
 }
 
-// "True" is the agent page's word for success; the member page's success is "OK." alone.
+// "True" is the agent page's word for success beside "OK."; the member page's success is "OK."
+// alone.
 INSTANTIATE_TEST_SUITE_P(Answers, PasswordAnswers,
-                         ::testing::Values(PasswordCase{"OK.", true}, PasswordCase{"True", false}, PasswordCase{"", false},
-                                           PasswordCase{"ERROR", false}),
-                         answerName<PasswordCase>);
+                         ::testing::Values(PasswordCase{"OK.", false, true}, PasswordCase{"True", false, false},
+                                           PasswordCase{"", false, false}, PasswordCase{"ERROR", false, false},
+                                           PasswordCase{"True", true, true}, PasswordCase{"OK.", true, true},
+                                           PasswordCase{"", true, false}, PasswordCase{"ERROR", true, false},
+                                           PasswordCase{"true", true, false}),
+                         [](const ::testing::TestParamInfo<PasswordCase>& info) {
+                             return (info.param.agent ? std::string("Agent") : std::string("Member")) + answerName(info);
+                         });
 
 TEST_F(AccountWindows, PasswordChecksRefuseLocallyAndTheThirdApplyCloses)
 {

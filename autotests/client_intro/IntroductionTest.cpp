@@ -14,6 +14,7 @@
 #include "common/Scrambler.h"
 #include "platform/Component.h"
 #include "platform/Form.h"
+#include "platform/PictureBox.h"
 #include "service/SampleData.h"
 #include "support/ScriptedTips.h"
 
@@ -104,6 +105,28 @@ TEST_F(Introduction, AChargedUnusedTestIsPaidPreparedAndStartedInTheTestLibrary)
     EXPECT_EQ(qemm::testTable()[row].TestVersion, data.test(302)->testVersion);
     // The answer arrays wait for the test watch, one place per item.
     EXPECT_EQ(qemm::handOverArrays().Answers.size(), 6 + 1);
+}
+
+// The page's progress moves the bar of the waiting panel; an event without a maximum above 0
+// changes nothing.
+TEST_F(Introduction, ProgressWithoutAMaximumIsIgnored)
+{
+    logInMember(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    qemm::FrmIntro* intro = openIntroduction(301);
+    ASSERT_NE(intro, nullptr);
+    platform::pumpFor(1000); // the page's own progress has ended
+    const auto shown = [intro] { return intro->PicPB()->grab().toImage(); };
+    intro->ProgressChange(40, 80);
+    EXPECT_EQ(intro->progress(), 50);
+    const QImage half = shown();
+    for (const int maximum : {0, -1}) {
+        intro->ProgressChange(30, maximum);
+        EXPECT_EQ(intro->progress(), 50) << maximum;
+        EXPECT_EQ(shown(), half) << maximum;
+    }
+    intro->ProgressChange(80, 80);
+    EXPECT_EQ(intro->progress(), 100);
+    EXPECT_NE(shown(), half);
 }
 
 // A test library that keeps what it is given.

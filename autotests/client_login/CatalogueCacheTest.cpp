@@ -1,10 +1,39 @@
 // The catalogue across logins: downloaded once and then taken from its cache while the
-// login's stamp is not newer; and the simple list of a member with assigned tests.
+// login's stamp is not newer; downloaded once and used whatever stamp it carries; a failed
+// download rescued by a fetch; and the simple list of a member with assigned tests.
 #include "LoginFixture.h"
 
 #include "client/windows/FrmTestListSimple.h"
+#include "service/SampleData.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace qemm;
+
+namespace {
+
+// The tests of the catalogue the service serves from its data folder.
+QList<service::SampleTest> servedTests(const QString& dataDir)
+{
+    service::SampleData data(dataDir);
+    EXPECT_TRUE(data.load());
+    return data.tests();
+}
+
+// The test table holds every served test with its name, and the done list has marked it.
+void expectTheServedCatalogue(const QString& dataDir)
+{
+    const QList<service::SampleTest> tests = servedTests(dataDir);
+    ASSERT_FALSE(tests.isEmpty());
+    EXPECT_EQ(testRowCount(), tests.size());
+    for (const service::SampleTest& t : tests)
+        EXPECT_EQ(rowOf(t.id).TestName, t.name) << t.id;
+    EXPECT_EQ(rowOf(301).UsedState, 1);
+}
+
+} // namespace
 
 TEST_F(LoginTest, TheCatalogueIsDownloadedOnceAndThenTakenFromItsCache)
 {
@@ -83,4 +112,63 @@ TEST_F(LoginTest, ADamagedCatalogueGetsTheRetryQuestionAndADeclinedOneEndsTheCli
     for (const service::LogEntry& e : errorReports())
         reported = reported || e.query.contains(QStringLiteral("func=GettestList"));
     EXPECT_TRUE(reported);
+}
+
+// The stamps a service may give: the login's, and the one the catalogue file begins with.
+struct StampCase {
+    const char* name;
+    const char* loginStamp;
+    const char* fileStamp;
+};
+
+class CatalogueStamps : public LoginTest, public ::testing::WithParamInterface<StampCase> {
+protected:
+    void SetUp() override
+    {
+        // The service's catalogue source with the case's stamps, before the service starts.
+        QFile in(service::SampleData::builtInFolder() + QStringLiteral("/catalogue/catalogue.json"));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QJsonObject source = QJsonDocument::fromJson(in.readAll()).object();
+        source.insert(QStringLiteral("stamp"), QLatin1String(GetParam().loginStamp));
+        source.insert(QStringLiteral("fileStamp"), QLatin1String(GetParam().fileStamp));
+        const QString folder = m_service.dataDir() + QStringLiteral("/catalogue");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeBytes(folder + QStringLiteral("/catalogue.json"), QJsonDocument(source).toJson());
+        LoginTest::SetUp();
+    }
+};
+
+TEST_P(CatalogueStamps, TheCatalogueIsDownloadedOnceAndUsed)
+{
+    ASSERT_NE(loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass")), nullptr);
+    EXPECT_EQ(member().ListStamp, QLatin1String(GetParam().loginStamp));
+    EXPECT_EQ(catalogueRequests(), 1);
+    expectTheServedCatalogue(m_service.dataDir());
+    EXPECT_TRUE(tips().boxes().isEmpty());
+    for (const service::LogEntry& e : errorReports())
+        ADD_FAILURE() << e.query.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, CatalogueStamps,
+                         ::testing::Values(StampCase{"Missing", "", ""}, StampCase{"NotANumber", "v20260301", "v20260301"},
+                                           StampCase{"FileStampNotANumber", "20260301080000", "2026030108000x"},
+                                           StampCase{"OlderThanTheLogins", "20260301080000", "20250101000000"}),
+                         [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoginTest, AFailedDownloadIsRescuedByAFetchThatInflatesTheCatalogue)
+{
+    ASSERT_NE(startClient(), nullptr);
+    // Each of the download's three tries breaks off; the next request for the catalogue, the
+    // client's own fetch, is answered whole.
+    m_service.cutNext(QStringLiteral("/qem/pri/jpg/qem_listtest2006.jpg"), 40, 3);
+    typeAndLogin(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    ASSERT_NE(waitForIndexPage(), nullptr);
+    EXPECT_EQ(catalogueRequests(), 3 + 1);
+    expectTheServedCatalogue(m_service.dataDir());
+    // The fetched bytes were inflated: the cache holds the file with its stamp.
+    const QByteArray cached = readBytes(catalogueCacheFile());
+    EXPECT_TRUE(cached.startsWith(member().ListStamp.toLatin1())) << cached.left(40).toStdString();
+    EXPECT_TRUE(tips().boxes().isEmpty());
+    for (const service::LogEntry& e : errorReports())
+        ADD_FAILURE() << e.query.toStdString();
 }

@@ -1,9 +1,13 @@
-// The member's main window routes the links of the index page to program actions.
+// The member's main window routes the links of the index page to program actions; the agent
+// window starts a client's test from the test information page.
 #include "client_login/LoginFixture.h"
 
 #include "client/core/ClientActions.h"
 #include "client/core/ClientSites.h"
+#include "client/core/TestUserInfo.h"
 #include "common/Scrambler.h"
+#include "client/windows/FrmAgent.h"
+#include "client/windows/FrmIntro.h"
 #include "client/windows/SeamCalls.h"
 #include "platform/Timer.h"
 
@@ -210,4 +214,46 @@ TEST_F(MainWindowLinks, ThePaneRefusesBlockedKeysAndTheContextMenu)
     ASSERT_TRUE(platform::waitUntil([&] { return !seams.calls().isEmpty(); }, 5000));
     EXPECT_EQ(seams.calls()[0].name, QStringLiteral("ShowBrowserWindow"));
     EXPECT_EQ(seams.calls()[0].address, m_service.url(QStringLiteral("/qem/pri/qem_faq.asp")));
+}
+
+TEST_F(MainWindowLinks, TheAgentsTestInformationPageStartsTheIntroductionOfThatTest)
+{
+    ASSERT_NE(startClient({QStringLiteral("ag.ini")}), nullptr);
+    typeAndLogin(QStringLiteral("agent01"), QStringLiteral("agentpass"), QStringLiteral("12"));
+    FrmAgent* agent = FrmAgent::current();
+    ASSERT_NE(agent, nullptr);
+    platform::WebPane* pane = agent->WB();
+    ASSERT_TRUE(platform::waitUntil([&] { return pane->bodyText().contains(QStringLiteral("陈静")) && !pane->isLoading(); }, 30000));
+    ASSERT_EQ(FrmIntro::current(), nullptr);
+
+    // The client's test link (test 301, options AB); the service goes on to the test
+    // information page, which carries the fee picture of a test that waits.
+    clickLink(pane, QStringLiteral("a[href*=\"id=9001&\"]"));
+    FrmIntro* intro = nullptr;
+    const QString about = m_service.url(QStringLiteral("/qem/pri/about/qem_301.asp"));
+    ASSERT_TRUE(platform::waitUntil(
+        [&] {
+            intro = FrmIntro::current();
+            return intro && intro->address() == about && !intro->WB()->isLoading();
+        },
+        60000))
+        << pane->url().toString().toStdString();
+    EXPECT_EQ(testUserInfo().OP, QStringLiteral("AB"));
+    EXPECT_EQ(testUserInfo().OI, 9001);
+    const QList<service::LogEntry> info = m_service.requestsTo(QStringLiteral("/qem/adv/user_testinfo.asp"));
+    ASSERT_EQ(info.size(), 2);
+    EXPECT_EQ(info[0].query, QStringLiteral("urid=501&id=9001")) << "the link is cut before its state and options";
+    EXPECT_TRUE(info[1].query.startsWith(QStringLiteral("tid=301&urid=501&tname="))) << info[1].query.toStdString();
+    EXPECT_TRUE(pane->documentHtml().contains(QStringLiteral("fee.gif")));
+    // The introduction of that test, with the test name the page's address gave.
+    EXPECT_EQ(selection().SelectedTestId, 301);
+    EXPECT_EQ(intro->currentRow(), testIndexOf(301));
+    EXPECT_EQ(intro->aboutPath(), QStringLiteral("/qem/pri/about/qem_301.asp"));
+    EXPECT_EQ(agentTestName(), rowOf(301).TestName);
+    EXPECT_TRUE(intro->isVisible());
+    EXPECT_TRUE(intro->PicSubCmd(4)->isVisible());
+    EXPECT_TRUE(intro->PicSubCmd(2)->isHidden()) << "the agent edition recommends nothing";
+    EXPECT_TRUE(intro->PicSubCmd(3)->isHidden());
+    EXPECT_EQ(m_service.requestsTo(QStringLiteral("/qem/pri/about/qem_301.asp")).size(), 1);
+    EXPECT_TRUE(errorReports().isEmpty());
 }

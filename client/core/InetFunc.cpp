@@ -233,7 +233,7 @@ void GetProxy()
 
 QString maskCodeValues(const QString& url)
 {
-    static const QRegularExpression code(QStringLiteral("([?&]code=)[^&#]*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression code(QStringLiteral("((?:^|[?&])code=)[^&#]*"), QRegularExpression::CaseInsensitiveOption);
     QString masked = url;
     masked.replace(code, QStringLiteral("\\1***"));
     return masked;

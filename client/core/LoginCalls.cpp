@@ -290,9 +290,33 @@ bool cachedCatalogue(const QString& listStamp, QString& text)
     return true;
 }
 
-QString catalogueOfFileText(const QString& fileText)
+namespace {
+
+// Whether a text reads as a catalogue: its first piece unscrambles to the start of a record.
+bool opensWithARecord(const QString& catalogue)
 {
-    return isStamp(fileText.left(14)) ? fileText.mid(14) : fileText;
+    const qsizetype end = catalogue.indexOf(QLatin1String("###"));
+    const QString first = end < 0 ? catalogue : catalogue.left(end);
+    return !first.isEmpty() && common::DeCyptSimple(first).startsWith(QLatin1String("<T>"));
+}
+
+} // namespace
+
+QString catalogueOfFileText(const QString& fileText, const QString& listStamp)
+{
+    if (isStamp(fileText.left(14)))
+        return fileText.mid(14);
+    // A stamp that is not 14 digits, or none: the service's stamp as the login gave it, or 14
+    // characters of another form, or no stamp at all, whichever leaves a text that reads as a
+    // catalogue. Read wrongly, a stamp spoils the first piece and its tests go missing.
+    QStringList readings;
+    if (!listStamp.isEmpty() && fileText.startsWith(listStamp))
+        readings << fileText.mid(listStamp.size());
+    readings << fileText << fileText.mid(14);
+    for (const QString& text : std::as_const(readings))
+        if (opensWithARecord(text))
+            return text;
+    return fileText;
 }
 
 QString catalogueRetryQuestion()
@@ -331,7 +355,7 @@ bool fetchCatalogue(QString& catalogue, QString& fetched)
                 fetched = platform::codepage::fromGbk(bytes);
             }
             fetched.remove(QStringLiteral("\r\n"));
-            catalogue = catalogueOfFileText(fetched);
+            catalogue = catalogueOfFileText(fetched, member().ListStamp);
             return true;
         }
         if (tryCount < pattern.tries)
@@ -404,7 +428,7 @@ void takeCatalogue()
                 5000);
             QString all;
             if (g_downloadTaken && readCatalogueFile(all))
-                text = catalogueOfFileText(all);
+                text = catalogueOfFileText(all, m.ListStamp);
             // A download that gave nothing that inflates leaves the attempts to fetch it themselves.
         }
 

@@ -54,8 +54,9 @@ QString catalogueAddress();
 // and, compared as texts, not below it); false otherwise.
 bool cachedCatalogue(const QString& listStamp, QString& text);
 // The catalogue text of a downloaded or fetched catalogue file's text: behind its 14-digit
-// stamp, or the whole text when it carries none.
-QString catalogueOfFileText(const QString& fileText);
+// stamp; behind a stamp of another form (the login's stamp, or 14 characters) when that leaves
+// a text whose first piece reads as a record; else the whole text, as a file without a stamp.
+QString catalogueOfFileText(const QString& fileText, const QString& listStamp = {});
 // The retry question of the catalogue step (before GBShow).
 QString catalogueRetryQuestion();
 

@@ -2,6 +2,7 @@
 
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
+#include "client/core/InetFunc.h"
 #include "common/ErrorReport.h"
 #include "platform/CodePage.h"
 #include "platform/Inet.h"
@@ -46,7 +47,8 @@ void WebTo(const QString& address, const QString& formText, platform::WebPane* b
             common::raise(common::err::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
         browser->navigatePost(url, formBody(formText), formHeaders());
     } catch (const common::Error& e) {
-        ErrReport(QStringLiteral("WebTo"), e.number, e.description, address + formText);
+        // The address and the form text may carry scrambled credentials.
+        ErrReport(QStringLiteral("WebTo"), e.number, e.description, maskCodeValues(address) + maskCodeValues(formText));
     }
 }
 

@@ -19,7 +19,8 @@ QByteArray formBody(const QString& formText);
 QByteArray formHeaders();
 
 // Sends the pane to the address as a form submission with the form text as the body; nothing
-// comes from or goes to the cache. The page loads on its own; a failure is reported as "WebTo".
+// comes from or goes to the cache. The page loads on its own; a failure is reported as "WebTo",
+// with every "code=" value of the address and the form text masked.
 void WebTo(const QString& address, const QString& formText, platform::WebPane* browser);
 
 } // namespace qemm
