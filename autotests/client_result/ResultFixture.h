@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ClientRoad.h"
+#include "IntroTools.h"
 
+#include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
 #include "client/core/ResultRec.h"
@@ -118,6 +120,16 @@ protected:
     QString stem(int testId) const
     {
         return qemm::pendingFileStem(qemm::member().UserIndex, testId, QStringLiteral("0"));
+    }
+
+    // The member opens a test of the list as the main window does: its row selected, the test's
+    // introduction window opens; waits until its page has loaded. The window, or null.
+    qemm::FrmIntro* openIntroduction(qint32 testId)
+    {
+        const int row = clienttest::rowOf(testId);
+        clienttest::select(row);
+        qemm::ShowTestAbout(row, nullptr);
+        return clienttest::waitForIntroduction();
     }
 
     template <class T = platform::Form>

@@ -2,6 +2,7 @@
 // leaves no file, a broken-off run sends its logs and no result, and the fault branches.
 #include "ResultFixture.h"
 
+#include "client/windows/FrmIntro.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmState.h"
 #include "client/windows/WindowSeams.h"
@@ -129,6 +130,48 @@ TEST_F(Watch, AnEndedRunWhoseUploadFailsIsKeptAndSentOnceByTheNextIntroduction)
         m_service.clearLog();
         platform::unloadForms(QLatin1String(kOwner), platform::UnloadMode::Code, true);
     }
+}
+
+TEST_F(Watch, AResultKeptWhileTheServiceWasDownIsSentOnceWhenTheMemberOpensTheTestAgain)
+{
+    loginZhang();
+    member().AssignedTests = 1; // no wait for the analysis
+    const QString site = state().MainSite;
+    auto run = startRun(304);
+    run->shown = 6;
+    run->answers = road::answerString({1, 2, 3, 4, 1, 2});
+    run->times = road::timeString({900, 800, 700, 600, 500, 400});
+    state().MainSite = QStringLiteral("http://127.0.0.1:1");
+    platform::setManualQuietMs(50);
+    m_tips.answer(platform::TipBoxAnswer::Cancel, QStringLiteral("是否确定要重新递交测验结果？"));
+    run->state = QStringLiteral("END.");
+    ASSERT_TRUE(watchEnds());
+    state().MainSite = site;
+    platform::setManualQuietMs(250);
+    const QString kept = stem(304).section(QLatin1Char('/'), -1) + QStringLiteral(".fail.atd");
+    ASSERT_EQ(pendingFiles(), QStringList{kept});
+    ASSERT_EQ(store().resultCount(memberIndex(), 304), 0);
+    ASSERT_NE(testTable()[m_row].UsedState, 1);
+
+    // The member opens the test from the list: its introduction sends the kept result before
+    // the page comes, and the test is a used one now.
+    FrmIntro* intro = openIntroduction(304);
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
+    EXPECT_EQ(transfers(kUploadPage, QStringLiteral("l=0")), 1);
+    EXPECT_TRUE(pendingFiles().isEmpty()) << pendingFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testTable()[m_row].UsedState, 1);
+    EXPECT_EQ(intro->buttonState(3), FrmIntro::Normal);
+    const std::optional<service::ResultRow> stored = store().latestResult(memberIndex(), 304);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->record.contains(QStringLiteral("<KY>123412</KY><TH></TH><TM>900.800.700.600.500.400.</TM>")))
+        << stored->record.toStdString();
+
+    // Opened once more, the introduction has nothing left to send.
+    intro->Unload();
+    ASSERT_NE(openIntroduction(304), nullptr);
+    EXPECT_EQ(transfers(kUploadPage, QStringLiteral("l=0")), 1);
+    EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
 }
 
 TEST_F(Watch, ABrokenOffRunSendsItsLogsButNoResult)
