@@ -9,6 +9,7 @@
 #include "client/core/ResultRec.h"
 #include "client/core/TestObject.h"
 #include "client/core/TestTable.h"
+#include "client/core/TestUserInfo.h"
 #include "common/ErrorReport.h"
 #include "platform/CookieStore.h"
 #include "platform/Form.h"
@@ -36,7 +37,11 @@ protected:
         platform::setSetting(QStringLiteral("ProgramFolder"), m_dir.path());
         platform::setSetting(QStringLiteral("Print/Folder"), m_prints.path());
         m_service.setStateDir(m_state.path());
+        prepareServiceData(m_service.dataDir());
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_service.start());
+        road::useSampleData(m_service.dataDir());
         for (const char* key : {"Client/MainSite", "Client/AssistantSite"})
             platform::setSetting(QLatin1String(key), m_service.baseUrl());
         platform::setSetting(QStringLiteral("Client/AssistantHost"), QStringLiteral("127.0.0.1"));
@@ -47,6 +52,7 @@ protected:
         qemm::resetTestTable();
         qemm::resetTestRun();
         qemm::resetReportedNumber();
+        qemm::resetTestUserInfo();
         qemm::installClientReporter();
     }
 
@@ -58,11 +64,17 @@ protected:
         m_store.reset();
         m_service.stop();
         common::installReporter({});
+        road::useSampleData({});
+        qemm::resetTestUserInfo();
         for (const char* key : {"ProgramFolder", "Print/Folder", "Print/PdfPrinter", "Client/MainSite", "Client/AssistantSite",
                                 "Client/AssistantHost"})
             platform::setSetting(QLatin1String(key), QVariant());
         platform::setManualQuietMs(150);
     }
+
+    // Lets a fixture write sample data of its own (a catalogue ...) into the service's data
+    // folder before the service starts; what it leaves out comes from the repository.
+    virtual void prepareServiceData(const QString& dataDir) { Q_UNUSED(dataDir) }
 
     // Logs a sample member in.
     void login(const QString& name, const QString& password)
