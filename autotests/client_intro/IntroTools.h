@@ -26,12 +26,11 @@ inline bool eventually(const std::function<bool()>& condition, qint64 realMs = 6
     return true;
 }
 
-// Opens the introduction of a test of the table and waits until its introduction page has
-// loaded (or, for an account with assigned tests, the question page).
-inline qemm::FrmIntro* openIntroduction(qint32 testId)
+// Waits until the introduction window that has just opened shows its introduction page loaded
+// to its end (or, for an account with assigned tests, the question page); null when no window
+// opened or it closed meanwhile.
+inline qemm::FrmIntro* waitForIntroduction()
 {
-    select(rowOf(testId));
-    qemm::ShowIntroductionWindow(nullptr);
     qemm::FrmIntro* intro = qemm::FrmIntro::current();
     if (!intro)
         return nullptr;
@@ -43,6 +42,14 @@ inline qemm::FrmIntro* openIntroduction(qint32 testId)
                                               !intro->WB()->isLoading());
     });
     return loaded ? qemm::FrmIntro::current() : nullptr;
+}
+
+// Opens the introduction of a test of the table and waits until its page has loaded.
+inline qemm::FrmIntro* openIntroduction(qint32 testId)
+{
+    select(rowOf(testId));
+    qemm::ShowIntroductionWindow(nullptr);
+    return waitForIntroduction();
 }
 
 // Waits for the question page and sends its form, as the member does.

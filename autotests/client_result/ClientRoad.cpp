@@ -1,6 +1,7 @@
 #include "ClientRoad.h"
 
 #include "client/core/ClientState.h"
+#include "client/core/LoginCalls.h"
 #include "client/core/TestObject.h"
 #include "client/core/TestTable.h"
 #include "common/ErrorReport.h"
@@ -8,18 +9,44 @@
 #include "platform/Inet.h"
 #include "service/SampleData.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <memory>
+
 namespace road {
 
 namespace {
 
+struct LoadedData {
+    QString dir;
+    std::unique_ptr<service::SampleData> data;
+};
+
+LoadedData& loadedData()
+{
+    static LoadedData loaded;
+    return loaded;
+}
+
 const service::SampleData& sampleData()
 {
-    static service::SampleData data = [] {
-        service::SampleData d{QString()};
-        d.load();
-        return d;
-    }();
-    return data;
+    LoadedData& loaded = loadedData();
+    if (!loaded.data) {
+        loaded.data = std::make_unique<service::SampleData>(loaded.dir);
+        loaded.data->load();
+    }
+    return *loaded.data;
+}
+
+QJsonObject repositoryCatalogue()
+{
+    QFile file(service::SampleData::builtInFolder() + QStringLiteral("/catalogue/catalogue.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 } // namespace
@@ -27,11 +54,12 @@ const service::SampleData& sampleData()
 bool login(const QString& baseUrl, const QString& name, const QString& password)
 {
     const QString rev = qemm::revision();
-    const QString record = QStringLiteral("<NM>") + name.toLower() + QStringLiteral("</NM><VR>") + rev +
-                           QStringLiteral("</VR><PW>") + password + QStringLiteral("</PW>");
+    const QString record = qemm::loginRecord(name.toLower(), password);
+    const QString page =
+        qemm::state().AgentEdition ? QStringLiteral("/qem/adv/user_login.asp") : QStringLiteral("/qem/pri/qem_login2005.asp");
     platform::Inet inet;
-    const QString a = inet.OpenURL(baseUrl + QStringLiteral("/qem/pri/qem_login2005.asp?code=") + common::CyptSimple(record) +
-                                   QStringLiteral("&a=0&v=") + rev);
+    const QString a =
+        inet.OpenURL(baseUrl + page + QStringLiteral("?code=") + common::CyptSimple(record) + QStringLiteral("&a=0&v=") + rev);
     const qsizetype hash = a.indexOf(QLatin1Char('#'));
     if (hash < 0 || a.contains(QLatin1Char(' ')))
         return false;
@@ -52,6 +80,41 @@ bool login(const QString& baseUrl, const QString& name, const QString& password)
     info.ListStamp = stamp;
     info.ListNumber = tail.right(8).toInt();
     return true;
+}
+
+void useSampleData(const QString& dataDir)
+{
+    LoadedData& loaded = loadedData();
+    if (loaded.dir != dataDir || !loaded.data) {
+        loaded.dir = dataDir;
+        loaded.data.reset();
+    }
+}
+
+QJsonObject catalogueEntry(int testId)
+{
+    for (const QJsonValue& v : repositoryCatalogue().value(QStringLiteral("tests")).toArray())
+        if (v.toObject().value(QStringLiteral("id")).toInt() == testId)
+            return v.toObject();
+    return {};
+}
+
+bool writeCatalogue(const QString& dataDir, const QList<QJsonObject>& extraTests)
+{
+    QJsonObject catalogue = repositoryCatalogue();
+    QJsonArray tests = catalogue.value(QStringLiteral("tests")).toArray();
+    if (tests.isEmpty())
+        return false;
+    for (const QJsonObject& t : extraTests)
+        tests.append(t);
+    catalogue.insert(QStringLiteral("tests"), tests);
+    if (!QDir().mkpath(dataDir + QStringLiteral("/catalogue")))
+        return false;
+    QSaveFile file(dataDir + QStringLiteral("/catalogue/catalogue.json"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(catalogue).toJson()) < 0 || !file.commit())
+        return false;
+    service::SampleData data(dataDir);
+    return data.load() && data.writeGenerated(dataDir);
 }
 
 int addTestRow(int testId, qint32 paidAmount)

@@ -4,6 +4,7 @@
 #include "platform/Component.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,8 +16,18 @@
 // test library stand-in that ends its run with given strings.
 namespace road {
 
-// Logs in through the login page and fills the member's values; false when refused.
+// Logs in through the login page of the client's edition (the agent edition sends the service
+// code of testUserInfo()) and fills the member's values; false when refused.
 bool login(const QString& baseUrl, const QString& name, const QString& password);
+
+// The sample content the rows and item keys come from: a service's data folder (the parts it
+// lacks come from the repository); empty for the repository's own.
+void useSampleData(const QString& dataDir);
+// The repository's catalogue entry of a test (the JSON object), for a test of a test's own.
+QJsonObject catalogueEntry(int testId);
+// Writes a catalogue into a service's data folder: the repository's tests and the given ones,
+// with the item files and picture packs made from them. False when it cannot.
+bool writeCatalogue(const QString& dataDir, const QList<QJsonObject>& extraTests);
 
 // Adds the catalogue's row of a test to the test table (used state "not yet known") and makes it
 // the selected test; the row number. Paid: the row's paid amount.

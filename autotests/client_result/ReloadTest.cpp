@@ -2,6 +2,7 @@
 // records, a re-upload that fails again, and a record a client left while it was sending.
 #include "ResultFixture.h"
 
+#include "client/core/HandOver.h"
 #include "client/core/TestDataReLoad.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/WindowSeams.h"
@@ -158,8 +159,10 @@ TEST_F(Reload, AClientKilledBeforeTheCommitSendsTheResultOnceOnItsNextStart)
         QThread::msleep(20);
     EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
 
-    // The next start: the introduction of the test sends the kept record, the service keeps it once.
-    EXPECT_EQ(TestDataReLoad(304), 1);
+    // The next start: the member opens the test, its introduction sends the kept record, and the
+    // service keeps it once.
+    ASSERT_NE(openIntroduction(304), nullptr);
+    EXPECT_EQ(queriesTo(kUploadPage).count(QStringLiteral("l=0")), 2);
     EXPECT_TRUE(pendingFiles().isEmpty());
     EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
     EXPECT_EQ(TestDataReLoad(304), 0);
@@ -193,7 +196,9 @@ TEST_F(Reload, AClientKilledBeforeItsCommitReachedTheServiceSendsTheResultOnItsN
 
     loginZhang();
     member().AssignedTests = 1;
-    EXPECT_EQ(TestDataReLoad(304), 1);
+    // The member opens the test: its introduction sends the kept record.
+    ASSERT_NE(openIntroduction(304), nullptr);
     EXPECT_TRUE(pendingFiles().isEmpty());
     EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
+    EXPECT_EQ(testTable()[rowOfTestId(304)].UsedState, 1);
 }

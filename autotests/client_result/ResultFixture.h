@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ClientRoad.h"
+#include "IntroTools.h"
 
+#include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
 #include "client/core/ResultRec.h"
 #include "client/core/TestObject.h"
 #include "client/core/TestTable.h"
+#include "client/core/TestUserInfo.h"
 #include "common/ErrorReport.h"
 #include "platform/CookieStore.h"
 #include "platform/Form.h"
@@ -34,7 +37,11 @@ protected:
         platform::setSetting(QStringLiteral("ProgramFolder"), m_dir.path());
         platform::setSetting(QStringLiteral("Print/Folder"), m_prints.path());
         m_service.setStateDir(m_state.path());
+        prepareServiceData(m_service.dataDir());
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_service.start());
+        road::useSampleData(m_service.dataDir());
         for (const char* key : {"Client/MainSite", "Client/AssistantSite"})
             platform::setSetting(QLatin1String(key), m_service.baseUrl());
         platform::setSetting(QStringLiteral("Client/AssistantHost"), QStringLiteral("127.0.0.1"));
@@ -45,6 +52,7 @@ protected:
         qemm::resetTestTable();
         qemm::resetTestRun();
         qemm::resetReportedNumber();
+        qemm::resetTestUserInfo();
         qemm::installClientReporter();
     }
 
@@ -56,11 +64,17 @@ protected:
         m_store.reset();
         m_service.stop();
         common::installReporter({});
+        road::useSampleData({});
+        qemm::resetTestUserInfo();
         for (const char* key : {"ProgramFolder", "Print/Folder", "Print/PdfPrinter", "Client/MainSite", "Client/AssistantSite",
                                 "Client/AssistantHost"})
             platform::setSetting(QLatin1String(key), QVariant());
         platform::setManualQuietMs(150);
     }
+
+    // Lets a fixture write sample data of its own (a catalogue ...) into the service's data
+    // folder before the service starts; what it leaves out comes from the repository.
+    virtual void prepareServiceData(const QString& dataDir) { Q_UNUSED(dataDir) }
 
     // Logs a sample member in.
     void login(const QString& name, const QString& password)
@@ -118,6 +132,16 @@ protected:
     QString stem(int testId) const
     {
         return qemm::pendingFileStem(qemm::member().UserIndex, testId, QStringLiteral("0"));
+    }
+
+    // The member opens a test of the list as the main window does: its row selected, the test's
+    // introduction window opens; waits until its page has loaded. The window, or null.
+    qemm::FrmIntro* openIntroduction(qint32 testId)
+    {
+        const int row = clienttest::rowOf(testId);
+        clienttest::select(row);
+        qemm::ShowTestAbout(row, nullptr);
+        return clienttest::waitForIntroduction();
     }
 
     template <class T = platform::Form>

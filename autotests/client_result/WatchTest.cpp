@@ -2,10 +2,14 @@
 // leaves no file, a broken-off run sends its logs and no result, and the fault branches.
 #include "ResultFixture.h"
 
+#include "client/core/TestUserInfo.h"
+#include "client/windows/FrmIntro.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmState.h"
 #include "client/windows/WindowSeams.h"
 #include "platform/Timer.h"
+
+#include <QJsonArray>
 
 using namespace qemm;
 
@@ -14,6 +18,13 @@ namespace {
 const QString kUploadPage = QStringLiteral("/qem/pri/qem_savetomdb.asp");
 const QString kAnswerLogPage = QStringLiteral("/qem/pri/log/savelog2007.asp");
 const QString kProgressLogPage = QStringLiteral("/qem/pri/log/savelog.asp");
+const QString kAgentUploadPage = QStringLiteral("/qem/adv/agent_savetomdb.asp");
+const QString kAgentLogPage = QStringLiteral("/qem/adv/agent_savemore.asp");
+
+QJsonObject item(int key, const QString& text)
+{
+    return QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("text"), text}};
+}
 
 } // namespace
 
@@ -131,6 +142,48 @@ TEST_F(Watch, AnEndedRunWhoseUploadFailsIsKeptAndSentOnceByTheNextIntroduction)
     }
 }
 
+TEST_F(Watch, AResultKeptWhileTheServiceWasDownIsSentOnceWhenTheMemberOpensTheTestAgain)
+{
+    loginZhang();
+    member().AssignedTests = 1; // no wait for the analysis
+    const QString site = state().MainSite;
+    auto run = startRun(304);
+    run->shown = 6;
+    run->answers = road::answerString({1, 2, 3, 4, 1, 2});
+    run->times = road::timeString({900, 800, 700, 600, 500, 400});
+    state().MainSite = QStringLiteral("http://127.0.0.1:1");
+    platform::setManualQuietMs(50);
+    m_tips.answer(platform::TipBoxAnswer::Cancel, QStringLiteral("是否确定要重新递交测验结果？"));
+    run->state = QStringLiteral("END.");
+    ASSERT_TRUE(watchEnds());
+    state().MainSite = site;
+    platform::setManualQuietMs(250);
+    const QString kept = stem(304).section(QLatin1Char('/'), -1) + QStringLiteral(".fail.atd");
+    ASSERT_EQ(pendingFiles(), QStringList{kept});
+    ASSERT_EQ(store().resultCount(memberIndex(), 304), 0);
+    ASSERT_NE(testTable()[m_row].UsedState, 1);
+
+    // The member opens the test from the list: its introduction sends the kept result before
+    // the page comes, and the test is a used one now.
+    FrmIntro* intro = openIntroduction(304);
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
+    EXPECT_EQ(transfers(kUploadPage, QStringLiteral("l=0")), 1);
+    EXPECT_TRUE(pendingFiles().isEmpty()) << pendingFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testTable()[m_row].UsedState, 1);
+    EXPECT_EQ(intro->buttonState(3), FrmIntro::Normal);
+    const std::optional<service::ResultRow> stored = store().latestResult(memberIndex(), 304);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->record.contains(QStringLiteral("<KY>123412</KY><TH></TH><TM>900.800.700.600.500.400.</TM>")))
+        << stored->record.toStdString();
+
+    // Opened once more, the introduction has nothing left to send.
+    intro->Unload();
+    ASSERT_NE(openIntroduction(304), nullptr);
+    EXPECT_EQ(transfers(kUploadPage, QStringLiteral("l=0")), 1);
+    EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
+}
+
 TEST_F(Watch, ABrokenOffRunSendsItsLogsButNoResult)
 {
     loginZhang();
@@ -235,3 +288,144 @@ TEST_F(Watch, OtherEndsReleaseTheTestAndAFailingReadSkipsATick)
     EXPECT_TRUE(pendingFiles().isEmpty());
     EXPECT_EQ(reportsOf(QStringLiteral("FrmState_DLL_END")).size(), 1);
 }
+
+// The repository's tests and two of the watch's own: one marked right or wrong under scoring
+// code 0 (keys 3, 3, 4, 5) and one of a single item.
+class WatchedEnds : public Watch {
+protected:
+    void prepareServiceData(const QString& dataDir) override
+    {
+        QJsonObject zero = road::catalogueEntry(307);
+        zero.insert(QStringLiteral("id"), 308);
+        zero.insert(QStringLiteral("name"), QStringLiteral("数字推理小测验"));
+        zero.insert(QStringLiteral("scoringCode"), 0);
+        zero.insert(QStringLiteral("scales"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("数字推理")},
+                                                                     {QStringLiteral("items"), QStringLiteral("all")}}});
+        zero.insert(QStringLiteral("items"),
+                    QJsonArray{item(3, QStringLiteral("1、2、3、？")), item(3, QStringLiteral("2、4、6、？")),
+                               item(4, QStringLiteral("1、4、9、？")), item(5, QStringLiteral("1、1、2、3、5、？"))});
+        QJsonObject single = road::catalogueEntry(304);
+        single.insert(QStringLiteral("id"), 309);
+        single.insert(QStringLiteral("name"), QStringLiteral("作息单题问卷"));
+        single.insert(QStringLiteral("items"), QJsonArray{item(33, QStringLiteral("我每天按时起床。"))});
+        ASSERT_TRUE(road::writeCatalogue(dataDir, {zero, single}));
+    }
+};
+
+TEST_F(WatchedEnds, ARunThatEndsReachesTheServiceAsTheEditionAndTheScoringWant)
+{
+    const QString theta = QStringLiteral("<N>1</N><1>-0.5</1>,<N>1</N><1>1.2637</1>,<N>1</N><1>0.8896</1>");
+    const QString agentLog = QString(1200, QLatin1Char('A'));
+    struct Case {
+        const char* what;
+        bool agent;
+        int testId;
+        int shown;
+        QString answers; // as the test library gives them
+        QString times;
+        QString tail;    // the stored record after the member's part; empty: nothing is kept or sent
+        QString score;   // as the service scores it
+    };
+    const Case cases[] = {
+        {"scoring code 0 marks right, wrong, timed out and never shown", false, 308, 4, road::answerString({3, 2, 9, 99}),
+         road::timeString({1200, 900, 20000, 0}), QStringLiteral("<AK>00</AK><KY>1099</KY><TH></TH><TM>1200.900.20000.0.</TM>"),
+         QStringLiteral("数字推理=1")},
+        {"a test of one item", false, 309, 1, road::answerString({4}), road::timeString({1500}),
+         QStringLiteral("<AK>00</AK><KY>4</KY><TH></TH><TM>1500.</TM>"), QStringLiteral("生活规律性=5")},
+        {"an ability block: the answers go as read, not marked", false, 307, 4,
+         theta + QLatin1Char('$') + road::answerString({1, 1, 1, 1}), road::timeString({700, 800, 900, 1000}),
+         QStringLiteral("<AK>00</AK><KY>1111</KY><TH>") + theta + QStringLiteral("</TH><TM>700.800.900.1000.</TM>"),
+         QStringLiteral("判断推理=4")},
+        {"the agent edition", true, 301, 8, road::answerString({0, 1, 2, 3, 4, 0, 1, 2}) + QLatin1Char('#') + agentLog,
+         road::timeString({100, 200, 300, 400, 500, 600, 700, 800}),
+         QStringLiteral("<TH></TH><KY>01234012</KY><TM>100.200.300.400.500.600.700.800.</TM>"),
+         QStringLiteral("社交性=10;活跃性=11")},
+        {"no item shown", false, 309, 0, road::answerString({4}), road::timeString({1500}), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetClientState();
+        resetTestTable();
+        state().AgentEdition = c.agent;
+        testUserInfo().GI = c.agent ? 12 : 0;
+        testUserInfo().OI = c.agent ? 9001 : 0;
+        if (c.agent)
+            login(QStringLiteral("agent01"), QStringLiteral("agentpass"));
+        else
+            loginZhang();
+        m_service.clearLog();
+        const int reportsBefore = int(reportsOf(QStringLiteral("FrmState_DLL_END")).size());
+        const int storedBefore = store().resultCount(memberIndex(), c.testId);
+
+        auto run = startRun(c.testId);
+        run->shown = c.shown;
+        run->answers = c.answers;
+        run->times = c.times;
+        // The pending files the result path keeps while it sends, looked at every second.
+        QStringList seen;
+        platform::Timer look(1000, nullptr);
+        QObject::connect(&look, &platform::Timer::timeout, [&] {
+            for (const QString& f : pendingFiles())
+                if (!seen.contains(f))
+                    seen << f;
+        });
+        look.start();
+        run->state = QStringLiteral("END.");
+        ASSERT_TRUE(watchEnds());
+        look.stop();
+
+        EXPECT_TRUE(pendingFiles().isEmpty()) << pendingFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(int(reportsOf(QStringLiteral("FrmState_DLL_END")).size()), reportsBefore);
+        if (c.tail.isEmpty()) {
+            EXPECT_TRUE(seen.isEmpty()) << seen.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(store().resultCount(memberIndex(), c.testId), storedBefore);
+            EXPECT_TRUE(m_service.requestsTo(kUploadPage).isEmpty());
+            EXPECT_TRUE(m_service.requestsTo(kProgressLogPage).isEmpty());
+            platform::unloadForms(QLatin1String(kOwner), platform::UnloadMode::Code, true);
+            continue;
+        }
+        // The file is named by member index, test and service code (0 outside the agent edition).
+        EXPECT_EQ(seen.join(QLatin1Char(' ')).toStdString(),
+                  QStringLiteral("%1%2%3.ready.atd").arg(member().UserIndex).arg(c.testId).arg(c.agent ? 12 : 0).toStdString());
+        // The record goes to the edition's upload page, in pieces and a commit.
+        const QStringList uploads = queriesTo(c.agent ? kAgentUploadPage : kUploadPage);
+        EXPECT_EQ(uploads.join(QLatin1Char(' ')).toStdString(), "l=1&code=*** l=0");
+        EXPECT_TRUE(m_service.requestsTo(c.agent ? kUploadPage : kAgentUploadPage).isEmpty());
+        const QString nt = QString::number(member().ListNumber);
+        std::optional<service::ResultRow> stored;
+        QString head;
+        if (c.agent) {
+            // The agent's record is stored for the agent's waiting order.
+            const std::optional<service::OrderRow> order = store().order(9001);
+            ASSERT_TRUE(order.has_value());
+            EXPECT_EQ(order->status, 1);
+            stored = store().resultById(order->result);
+            head = QStringLiteral("<UN>agent01</UN><TI>301</TI><TV>1.0</TV><NT>") + nt +
+                   QStringLiteral("</NT><UI>20001</UI><ID>9001</ID><AV>") + revision() + QStringLiteral("</AV><AG>12</AG>");
+            // The answer log goes to the agent's log page, committed for the order.
+            EXPECT_EQ(queriesTo(kAgentLogPage), (QStringList{QStringLiteral("l=1&code=***"), QStringLiteral("l=2&code=***"),
+                                                             QStringLiteral("outindex=9001&l=0")}));
+            const QList<service::LogRow> logs = logsOf(QStringLiteral("agent"));
+            ASSERT_EQ(logs.size(), 1);
+            EXPECT_EQ(logs.first().text, agentLog);
+            const QList<service::LogRow> progress = logsOf(QStringLiteral("progress"));
+            ASSERT_EQ(progress.size(), 1);
+            EXPECT_TRUE(progress.first().text.startsWith(QStringLiteral("12agent01(20001) 301 ")))
+                << progress.first().text.toStdString();
+        } else {
+            stored = store().latestResult(memberIndex(), c.testId);
+            head = QStringLiteral("<UN>zhangwei</UN><TI>%1</TI><NT>").arg(c.testId) + nt + QStringLiteral("</NT><UI>") +
+                   member().UserIndex + QStringLiteral("</UI>");
+        }
+        EXPECT_EQ(store().resultCount(memberIndex(), c.testId), storedBefore + 1);
+        if (!stored) {
+            ADD_FAILURE() << "nothing stored";
+            platform::unloadForms(QLatin1String(kOwner), platform::UnloadMode::Code, true);
+            continue;
+        }
+        EXPECT_EQ(stored->record.toStdString(), (head + c.tail).toStdString());
+        EXPECT_EQ(stored->score.toStdString(), c.score.toStdString());
+        platform::unloadForms(QLatin1String(kOwner), platform::UnloadMode::Code, true);
+    }
+}
+
