@@ -8,8 +8,7 @@ class Form;
 }
 
 // The operations by which the client's windows open one another. Each is implemented beside
-// the window it opens; until that window exists, a placeholder in windows/Stub*.cpp reports
-// that the window is not part of this build.
+// the window it opens.
 namespace qemm {
 
 // The introduction window of the selected test (not modal).
