@@ -20,7 +20,11 @@ QVariant setting(const QString& key, const QVariant& defaultValue)
 void setSetting(const QString& key, const QVariant& value)
 {
     QSettings s(settingsFile(), QSettings::IniFormat);
-    s.setValue(key, value);
+    // No value removes the setting, so that its default holds again.
+    if (value.isValid())
+        s.setValue(key, value);
+    else
+        s.remove(key);
     s.sync();
 }
 

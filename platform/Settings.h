@@ -10,6 +10,7 @@ namespace platform {
 // built-in default that points at the stand-in service on loopback.
 QString settingsFile();
 QVariant setting(const QString& key, const QVariant& defaultValue = {});
+// Stores a setting; an invalid (empty) QVariant removes it, so its default holds again.
 void setSetting(const QString& key, const QVariant& value);
 
 // The writable per-user folder that holds components, marker files, caches and pending

@@ -10,6 +10,13 @@ TEST(Settings, DefaultsUntilWrittenThenReadBack)
     platform::setSetting("Test/Value", "abc");
     EXPECT_EQ(platform::setting("Test/Value", "x").toString(), "abc");
     EXPECT_TRUE(platform::settingsFile().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    // Clearing a setting brings its default back; an empty text is a value of its own.
+    platform::setSetting("Test/Flag", false);
+    EXPECT_FALSE(platform::setting("Test/Flag", true).toBool());
+    platform::setSetting("Test/Flag", QVariant());
+    EXPECT_TRUE(platform::setting("Test/Flag", true).toBool());
+    platform::setSetting("Test/Value", QString());
+    EXPECT_EQ(platform::setting("Test/Value", "x").toString(), QString());
 }
 
 TEST(Settings, ProgramFolderDefaultsUnderDataHomeAndFollowsTheSetting)
