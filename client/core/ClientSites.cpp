@@ -17,6 +17,7 @@ QString site(const char* key, const QString& fallback)
 
 } // namespace
 
+QString serviceDomain() { return platform::setting(QStringLiteral("Client/ServiceDomain"), mainHostName()).toString(); }
 QString accountSite() { return site("Client/AccountSite", state().MainSite); }
 QString sisterSite() { return site("Client/SisterSite", state().MainSite); }
 QString partnerSite() { return site("Client/PartnerSite", state().MainSite); }

@@ -17,6 +17,9 @@ QString sisterSite();
 QString partnerSite();
 // "Client/PortalLoginSite": the partner portal's login host; defaults to the partner host.
 QString portalLoginSite();
+// "Client/ServiceDomain": the service's own domain, which marks its pages; the main site's host
+// by default.
+QString serviceDomain();
 
 // "Texts/ProductTitle": the product's display title in the member editions' captions.
 QString productTitle();

@@ -28,9 +28,9 @@ QString lastDigits(qint64 number, int digits)
     return text.right(digits);
 }
 
-QString chmPicture() { return QStringLiteral("<img src=") + state().AssistantSite + QStringLiteral("/i/ext/chm.gif height=16 width=16>"); }
-
 } // namespace
+
+QString chmPicture() { return QStringLiteral("<img src=") + state().AssistantSite + QStringLiteral("/i/ext/chm.gif height=16 width=16>"); }
 
 QString moneyText(qint64 yuan) { return QString::number(yuan) + QStringLiteral(".00"); }
 

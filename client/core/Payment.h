@@ -24,6 +24,8 @@ bool PayForTest(int row, QWidget* owner);
 
 // Shows the ways to pay a price (whole yuan as text) the balance does not cover.
 void NeedMoney(const QString& price, QWidget* owner);
+// The small help picture in the payment and result notices.
+QString chmPicture();
 
 // Has the service debit the account (an empty page means the test payment page); true when
 // the answer is "OK." or "@OK.".

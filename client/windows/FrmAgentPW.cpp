@@ -5,11 +5,11 @@
 #include "client/core/FrmImgs.h"
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
+#include "client/core/LoginCalls.h"
 #include "client/windows/FrmTip.h"
 #include "client/windows/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "common/Scrambler.h"
-#include "common/ServiceDefaults.h"
 #include "platform/Label.h"
 #include "platform/Screen.h"
 
@@ -92,18 +92,6 @@ QString FrmAgentPW::changeRecord(bool agentEdition, const QString& name, const Q
            QStringLiteral("</P2><WA>") + wallet + QStringLiteral("</WA><ID>") + userIndex + QStringLiteral("</ID><AG>0</AG>");
 }
 
-bool FrmAgentPW::accountTextAcceptable(const QString& text)
-{
-    if (common::servicedefaults::staffAccounts().contains(text))
-        return true;
-    static const QString refused = QStringLiteral(
-        " #$@~%^&*()+=\\|:;?`/<>-}{][（）_—！＠＃￥％＾＆＊＿＋｜！？。，；：“”.｜＝－◎……',!０１２３４５６７８９ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＸＷＹＺ");
-    for (const QChar c : text)
-        if (refused.contains(c))
-            return false;
-    return text.size() >= 3 && text.size() <= 30;
-}
-
 void FrmAgentPW::notice(const QString& text, bool bold)
 {
     const QString font = ClientFontRec().Name;
@@ -145,7 +133,7 @@ void FrmAgentPW::apply()
         notice(QStringLiteral("Twice new passwords are not same!"), false);
         return;
     }
-    if (!accountTextAcceptable(newPassword)) {
+    if (!PwdCHK(newPassword)) {
         notice(QStringLiteral("The length of password is limited to 3-15 codes!"), false);
         return;
     }

@@ -27,9 +27,6 @@ public:
     // The change records as the service reads them (before scrambling).
     static QString changeRecord(bool agentEdition, const QString& name, const QString& oldPassword,
                                 const QString& newPassword, const QString& wallet, const QString& userIndex);
-    // The account-text check of the login: 3 to 30 characters without the refused marks; the
-    // staff account name always passes.
-    static bool accountTextAcceptable(const QString& text);
 
     void Cmd_Click(int index);
 

@@ -1,5 +1,6 @@
 #include "client/windows/FrmIntro.h"
 
+#include "client/core/ClientSites.h"
 #include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
 #include "client/core/CompFiles.h"
@@ -47,9 +48,6 @@ QPointer<FrmIntro>& currentIntro()
     return intro;
 }
 
-// The service's own domain (a setting; the main host by default).
-QString serviceDomain() { return platform::setting(QStringLiteral("Client/ServiceDomain"), mainHostName()).toString(); }
-
 bool isDeveloper() { return member().UserName == common::servicedefaults::developerAccount(); }
 
 QString withoutPageTail(const QString& address)
@@ -58,7 +56,6 @@ QString withoutPageTail(const QString& address)
     return at < 0 ? address : address.left(at);
 }
 
-QString chmPicture() { return QStringLiteral("<img src=") + state().AssistantSite + QStringLiteral("/i/ext/chm.gif height=16 width=16>"); }
 
 } // namespace
 

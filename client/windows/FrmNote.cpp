@@ -1,5 +1,6 @@
 #include "client/windows/FrmNote.h"
 
+#include "client/core/ClientSites.h"
 #include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
 #include "client/core/FrmImgs.h"
@@ -22,12 +23,6 @@ namespace {
 const QColor kWindowColour(214, 211, 206);
 QPointer<FrmNote> g_note;
 } // namespace
-
-QString serviceDomain()
-{
-    const QString fallback = QUrl(platform::setting(QStringLiteral("Client/MainSite"), QStringLiteral("http://127.0.0.1:8123")).toString()).host();
-    return platform::setting(QStringLiteral("Client/ServiceDomain"), fallback).toString();
-}
 
 FrmNote::FrmNote() : platform::Form(QStringLiteral("FrmNote"), QLatin1String(kOwner))
 {

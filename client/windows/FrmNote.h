@@ -50,8 +50,5 @@ private:
     double m_progress = 0;
 };
 
-// The service's own domain name, which marks its pages (setting "Client/ServiceDomain", else the
-// host of the built-in main site).
-QString serviceDomain();
 
 } // namespace qemm

@@ -1,5 +1,6 @@
 #include "client/windows/FrmQEM_WB.h"
 
+#include "client/core/ClientSites.h"
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
 #include "client/core/FrmImgs.h"
@@ -34,8 +35,6 @@ QPointer<FrmQEM_WB>& currentBrowser()
     static QPointer<FrmQEM_WB> window;
     return window;
 }
-
-QString serviceDomain() { return platform::setting(QStringLiteral("Client/ServiceDomain"), mainHostName()).toString(); }
 
 // The text of a link, from its outer HTML.
 QString anchorText(const QString& outerHtml)

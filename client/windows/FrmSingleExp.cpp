@@ -1,5 +1,6 @@
 #include "client/windows/FrmSingleExp.h"
 
+#include "client/core/ClientSites.h"
 #include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
