@@ -20,7 +20,6 @@
 
 #include <QFile>
 #include <QWebEnginePage>
-#include <iostream>
 
 using namespace clienttest;
 
@@ -45,7 +44,6 @@ platform::Form* testLibraryFace()
     return face && face->isVisible() ? face : nullptr;
 }
 
-struct ServiceLogAccess { static inline ServiceFixture* fixture = nullptr; static QList<service::LogEntry> log() { return fixture->requestLog(); } };
 // The member pays for test 302 (10 yuan) and the road runs to the test library.
 void payAndStart(qint32 testId)
 {
@@ -56,13 +54,7 @@ void payAndStart(qint32 testId)
     ASSERT_NE(intro, nullptr);
     EXPECT_EQ(intro->buttonState(4), qemm::FrmIntro::Normal);
     intro->PicSubCmd_Click(4);
-    const bool asked = answerQuestionPage(intro);
-    if (!asked) {
-        for (const auto& b : tips.boxes()) std::cerr << "BOX " << b.html.left(80).toStdString() << "\n";
-        for (const auto& e : ServiceLogAccess::log()) std::cerr << "REQ " << e.method.toStdString() << " " << e.path.toStdString() << " " << e.query.left(60).toStdString() << "\n";
-        if (qemm::FrmIntro::current()) std::cerr << "ADDR " << qemm::FrmIntro::current()->address().toStdString() << "\n";
-    }
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(answerQuestionPage(intro)) << "the question page was not reached and answered";
     ASSERT_TRUE(eventually([] { return !qemm::testLibraryObject().isNull() && qemm::FrmIntro::current() == nullptr; }))
         << "the hand-over did not end";
 }
@@ -72,7 +64,6 @@ class Introduction : public ClientSessionTest {};
 // The build's own test library, as the service serves it.
 TEST_F(Introduction, AChargedUnusedTestIsPaidPreparedAndStartedInTheTestLibrary)
 {
-    ServiceLogAccess::fixture = &m_service;
     logInMember(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
     const int row = rowOf(302);
     ASSERT_GT(row, 0);
