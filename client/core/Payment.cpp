@@ -5,6 +5,7 @@
 #include "client/core/InetFunc.h"
 #include "client/core/TestTable.h"
 #include "client/windows/FrmTip.h"
+#include "client/windows/SeamCalls.h"
 #include "client/windows/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
@@ -204,7 +205,7 @@ void MoveMoney(platform::Form* owner)
             return;
         }
         member().Balance = balance;
-        ShowTransferWindow(owner);
+        openTransfer(owner);
     } catch (const common::Error& e) {
         ErrReport(QStringLiteral("MoveMoney"), e.number, e.description, answer);
     }

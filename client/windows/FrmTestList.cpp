@@ -7,6 +7,7 @@
 #include "client/core/FrmImgs.h"
 #include "client/core/LangWrap.h"
 #include "client/core/LoginCalls.h"
+#include "client/core/Payment.h"
 #include "client/core/TestTable.h"
 #include "client/core/WebTo.h"
 #include "client/windows/FrmHavobrix.h"
@@ -162,7 +163,7 @@ void FrmTestList::buildMenu()
         return a;
     };
     item("mnuaccount_add", QStringLiteral("其它测评卡充值 ..."), [this] { CardAddNew(); })->setVisible(false);
-    item("mnuaccount_transfer", QStringLiteral("帐户余额转移 ..."), [this] { openTransfer(this); });
+    item("mnuaccount_transfer", QStringLiteral("帐户余额转移 ..."), [this] { MoveMoney(this); });
     item("mnuaccount_his", QStringLiteral("查询我的交易历史记录 ..."),
          [this] { UrlToGO(state().MainSite + QStringLiteral("/qem/pri/qem_query_money.asp"), QString(), this); });
     m_menu->addSeparator();

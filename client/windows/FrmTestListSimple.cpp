@@ -9,6 +9,7 @@
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
 #include "client/core/LoginCalls.h"
+#include "client/core/Payment.h"
 #include "client/core/TestTable.h"
 #include "client/core/WebTo.h"
 #include "client/windows/FrmLogin.h"
@@ -176,7 +177,7 @@ bool FrmTestListSimple::mdocDocument_onclick(const QString& outerHtml)
                 }
                 openEmail(this);
             } else if (address.contains(QLatin1String("movemoney.asp"))) {
-                openTransfer(this);
+                MoveMoney(this);
             } else if (address.contains(QLatin1String("querymoney.asp"))) {
                 if (member().Balance <= 0)
                     FrmTipShow(GBShow(QStringLiteral("因帐户余额为 0.00 元，暂时无交易记录！")), false, true, 5, {}, {}, {}, true, false);
