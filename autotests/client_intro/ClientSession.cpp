@@ -133,7 +133,7 @@ bool loadTestTable()
     return qemm::testRowCount() > 0;
 }
 
-int rowOf(qint32 testId) { return qemm::rowOfTestId(testId); }
+int rowOf(qint32 testId) { return qemm::testIndexOf(testId); }
 
 void select(int row)
 {

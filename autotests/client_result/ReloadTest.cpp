@@ -51,6 +51,21 @@ protected:
         return path;
     }
     QString fileName(const QString& ending) const { return stem(304).section(QLatin1Char('/'), -1) + ending; }
+
+    // Starts a separate client process that takes the test and holds its commit at the service
+    // until the process has reached it (real time: the other process runs on the real clock).
+    void runClientUntilItsCommitIsHeld(QProcess& client, const QString& commit)
+    {
+        m_service.hang(commit, 1, 120000);
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        client.start(QStringLiteral(QEM_ROAD_PROGRAM), {m_service.baseUrl()});
+        ASSERT_TRUE(client.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while (m_service.heldCount(commit) < 1 && waited.elapsed() < 90000 && client.state() == QProcess::Running)
+            QThread::msleep(20);
+        ASSERT_EQ(m_service.heldCount(commit), 1);
+    }
 };
 
 TEST_F(Reload, WhatIsKeptIsCheckedBeforeItIsSent)
@@ -136,17 +151,8 @@ TEST_F(Reload, AClientKilledBeforeTheCommitSendsTheResultOnceOnItsNextStart)
 {
     // A separate client process ends its run; the service holds its commit, and it is killed.
     const QString commit = kUploadPage + QStringLiteral("?l=0");
-    m_service.hang(commit, 1, 120000);
     QProcess client;
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    client.start(QStringLiteral(QEM_ROAD_PROGRAM), {m_service.baseUrl()});
-    ASSERT_TRUE(client.waitForStarted(10000));
-    // Real time: the other process runs on the real clock.
-    QElapsedTimer waited;
-    waited.start();
-    while (m_service.heldCount(commit) < 1 && waited.elapsed() < 90000 && client.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_EQ(m_service.heldCount(commit), 1);
+    ASSERT_NO_FATAL_FAILURE(runClientUntilItsCommitIsHeld(client, commit));
     EXPECT_EQ(pendingFiles(), QStringList{fileName(QStringLiteral(".ready.atd"))});
     client.kill();
     ASSERT_TRUE(client.waitForFinished(10000));
@@ -154,7 +160,8 @@ TEST_F(Reload, AClientKilledBeforeTheCommitSendsTheResultOnceOnItsNextStart)
 
     // The held commit is answered after all: the service has the result already.
     m_service.release(commit);
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while ((m_service.server().busyCount() > 0 || m_service.heldCount() > 0) && waited.elapsed() < 30000)
         QThread::msleep(20);
     EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
@@ -173,16 +180,8 @@ TEST_F(Reload, AClientKilledBeforeItsCommitReachedTheServiceSendsTheResultOnItsN
     // The pieces have arrived, the commit never does: the service stores nothing until the
     // next start sends the kept record.
     const QString commit = kUploadPage + QStringLiteral("?l=0");
-    m_service.hang(commit, 1, 120000);
     QProcess client;
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    client.start(QStringLiteral(QEM_ROAD_PROGRAM), {m_service.baseUrl()});
-    ASSERT_TRUE(client.waitForStarted(10000));
-    QElapsedTimer waited;
-    waited.start();
-    while (m_service.heldCount(commit) < 1 && waited.elapsed() < 90000 && client.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_EQ(m_service.heldCount(commit), 1);
+    ASSERT_NO_FATAL_FAILURE(runClientUntilItsCommitIsHeld(client, commit));
     client.kill();
     ASSERT_TRUE(client.waitForFinished(10000));
     // The service is stopped with the commit held (answered 503, nothing stored) and started again.
@@ -200,5 +199,5 @@ TEST_F(Reload, AClientKilledBeforeItsCommitReachedTheServiceSendsTheResultOnItsN
     ASSERT_NE(openIntroduction(304), nullptr);
     EXPECT_TRUE(pendingFiles().isEmpty());
     EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
-    EXPECT_EQ(testTable()[rowOfTestId(304)].UsedState, 1);
+    EXPECT_EQ(testTable()[testIndexOf(304)].UsedState, 1);
 }

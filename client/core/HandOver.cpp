@@ -46,14 +46,6 @@ HandOverArrays& handOverArrays()
 // The run's record is the one the test watch reads.
 qint32& testInProgress() { return testRun().TestInProgress; }
 
-int rowOfTestId(qint32 testId)
-{
-    for (int r = 1; r <= testRowCount(); ++r)
-        if (testTable()[r].TestId == testId)
-            return r;
-    return 0;
-}
-
 int& handOverAttempts()
 {
     static int attempts = 0;
@@ -257,7 +249,7 @@ void FrmDllState_Test::TmrState_Timer()
             QByteArray inflated;
             FileDeCompress(preparedTest().LibraryPath, {}, inflated, true, true);
             Unload();
-            ToShowMain(rowOfTestId(testInProgress()));
+            ToShowMain(testIndexOf(testInProgress()));
         } else if (st == QLatin1String("ERROR.") || st == QLatin1String("ABORT.")) {
             m_tmrState->stop();
             obj.release();

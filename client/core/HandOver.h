@@ -29,8 +29,6 @@ HandOverArrays& handOverArrays();
 
 // The id of the test being prepared (recorded when the member starts it).
 qint32& testInProgress();
-// The row of a test id in the test table, 0 when the table has none.
-int rowOfTestId(qint32 testId);
 
 // Entries into ToShowMain since the library check last passed.
 int& handOverAttempts();

@@ -659,15 +659,6 @@ int GetTestIndex(qint32 id)
     return 0;
 }
 
-int testIndexOf(qint32 id)
-{
-    const QVector<TestRec>& table = testTable();
-    for (int i = 1; i < table.size(); ++i)
-        if (table[i].TestId == id)
-            return i;
-    return 0;
-}
-
 void SelectsTests(int selector, QVector<qint32>& rows, bool filter, bool charged)
 {
     Q_UNUSED(charged)

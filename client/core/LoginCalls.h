@@ -78,8 +78,7 @@ void applyDoneList(const QString& answer);
 
 // The row (1-based) of a test id, or 0; the window messages run between rows.
 int GetTestIndex(qint32 id);
-// The same lookup without letting the messages run.
-int testIndexOf(qint32 id);
+// The same lookup without letting the messages run: testIndexOf (TestTable.h).
 
 // The rows of a list selector (only 15 is asked for: the charged tests that are paid and not
 // used, in table order); an empty selection gives the single row 0.

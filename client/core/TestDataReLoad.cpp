@@ -22,15 +22,6 @@ namespace qemm {
 
 namespace {
 
-int rowOfTest(qint32 testId)
-{
-    const QVector<TestRec>& table = testTable();
-    for (int r = 1; r < table.size(); ++r)
-        if (table[r].TestId == testId)
-            return r;
-    return 0;
-}
-
 QString tagValue(const QString& text, const QString& tag)
 {
     QString value;
@@ -80,7 +71,7 @@ qint16 TestDataReLoad(qint32 testId)
 {
     int row = 0;
     try {
-        row = rowOfTest(testId);
+        row = testIndexOf(testId);
         const QString stem = pendingFileStem(member().UserIndex, testId, serviceCode());
         const QString fail = failFilePath(stem);
         const QString ready = readyFilePath(stem);

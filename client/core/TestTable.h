@@ -29,6 +29,8 @@ struct TestRec {
 // The table, 1-based: element 0 is an unused placeholder, so rows() is size() - 1.
 QVector<TestRec>& testTable();
 inline int testRowCount() { return int(testTable().size()) - 1; }
+// The row of a test id in the table, 0 when the table has none (nothing else runs meanwhile).
+int testIndexOf(qint32 id);
 // Empties the table (keeps the placeholder row 0).
 void clearTestTable();
 

@@ -76,16 +76,23 @@ bool cRegerister::createKey(const QString& keyPath)
     return reg.status() == QSettings::NoError;
 }
 
+bool cRegerister::openKey(const QString& keyPath)
+{
+    QString subKey;
+    if (!parseKey(keyPath, subKey))
+        return false;
+    if (!keyExists(keyPath)) {
+        m_result = 2;
+        return false;
+    }
+    return true;
+}
+
 bool cRegerister::GetStringValue(const QString& keyPath, const QString& valueName, QString& value)
 {
     try {
-        QString subKey;
-        if (!parseKey(keyPath, subKey))
+        if (!openKey(keyPath))
             return false;
-        if (!keyExists(keyPath)) {
-            m_result = 2;
-            return false;
-        }
         QSettings reg(registryFile(), QSettings::IniFormat);
         const QString key = groupOf(keyPath) + QLatin1Char('/') + valueName;
         if (valueName == kKeyMarker || !reg.contains(key)) {
@@ -109,13 +116,8 @@ bool cRegerister::GetStringValue(const QString& keyPath, const QString& valueNam
 bool cRegerister::SetStringValue(const QString& keyPath, const QString& valueName, const QString& value)
 {
     try {
-        QString subKey;
-        if (!parseKey(keyPath, subKey))
+        if (!openKey(keyPath))
             return false;
-        if (!keyExists(keyPath)) {
-            m_result = 2;
-            return false;
-        }
         QSettings reg(registryFile(), QSettings::IniFormat);
         reg.setValue(groupOf(keyPath) + QLatin1Char('/') + valueName, value);
         reg.sync();

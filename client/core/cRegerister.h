@@ -31,6 +31,8 @@ private:
     // Splits the path into root and sub key; shows "Incorrect Format:" and gives 0 for a path
     // that does not begin with "HKEY_" or ends with "\".
     int parseKey(const QString& keyPath, QString& subKey);
+    // Parses the path and finds the key; false (result 2 for a missing key) otherwise.
+    bool openKey(const QString& keyPath);
 
     int m_rootKey = 0;
     int m_key = 0;

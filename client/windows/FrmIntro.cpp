@@ -567,7 +567,7 @@ bool FrmIntro::DelTestOut(qint32 testId, platform::Form* owner, const QString& u
         if (!InetFunc(url, answer, owner, true, false, false, false, false, QStringLiteral("GET"), 25) ||
             answer != QLatin1String("OK."))
             return false;
-        const int row = rowOfTestId(testId);
+        const int row = testIndexOf(testId);
         if (row > 0) {
             TestRec& rec = testTable()[row];
             rec.PaidAmount = 0;
@@ -641,7 +641,7 @@ void FrmIntro::GetItemDone(const QString& path)
         PBs(25);
         if (GetItems(m_row, testId, text, 25, ClientFont(), [this](int percent) { PBs(percent); })) {
             handOverAttempts() = 0;
-            ToShowMain(rowOfTestId(testId));
+            ToShowMain(testIndexOf(testId));
             return;
         }
         if (preparedTest().Refused) {

@@ -32,15 +32,6 @@ constexpr int kMostItemsForProgressLog = 150;
 
 QPointer<FrmState> g_watch;
 
-int rowOfTest(qint32 testId)
-{
-    const QVector<TestRec>& table = testTable();
-    for (int r = 1; r < table.size(); ++r)
-        if (table[r].TestId == testId)
-            return r;
-    return 0;
-}
-
 const TestRec& rowRecord(int row)
 {
     static const TestRec none;
@@ -125,7 +116,7 @@ bool FrmState::SaveMyData()
         if (shown < 1)
             return false;
         TestRunData& run = testRun();
-        const int row = rowOfTest(run.TestInProgress);
+        const int row = testIndexOf(run.TestInProgress);
         const QString dg = test.get(QStringLiteral("DG")).toString();
         const QString cg = test.get(QStringLiteral("CG")).toString();
         if (cg.isEmpty())
@@ -199,7 +190,7 @@ void FrmState::DLL_END()
 
         TestRunData& run = testRun();
         const int n = testObject().get(QStringLiteral("BG")).toInt();
-        const int row = rowOfTest(run.TestInProgress);
+        const int row = testIndexOf(run.TestInProgress);
         const TestRec rec = rowRecord(row);
         if (run.ScoringCode < 2 && m_theta.isEmpty())
             scoreAnswers(run.Answers, run.ItemKeys, n);
