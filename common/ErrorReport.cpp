@@ -11,9 +11,10 @@ void raise(int number, const QString& description) { throw Error{number, descrip
 
 void installReporter(Reporter reporter) { g_reporter = std::move(reporter); }
 
-void errReport(const QString& procedure, int number, const QString& description, const QString& details)
+namespace {
+
+void deliver(const ErrorRecord& record)
 {
-    const ErrorRecord record{procedure, number, description, details};
     if (g_reporter) {
         try {
             g_reporter(record);
@@ -23,6 +24,18 @@ void errReport(const QString& procedure, int number, const QString& description,
         return;
     }
     g_recorded.append(record);
+}
+
+} // namespace
+
+void errReport(const QString& procedure, int number, const QString& description, const QString& details)
+{
+    deliver(ErrorRecord{procedure, number, description, details});
+}
+
+void errReportUnnumbered(const QString& procedure, const QString& description, const QString& details)
+{
+    deliver(ErrorRecord{procedure, 0, description, details, true});
 }
 
 const QList<ErrorRecord>& recordedReports() { return g_recorded; }

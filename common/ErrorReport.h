@@ -36,6 +36,8 @@ struct ErrorRecord {
     int number = 0;
     QString description;
     QString details;
+    // A report without an error number, sent whatever was reported before it.
+    bool unnumbered = false;
 };
 
 // Each library installs its own reporter (which sends the report to the service). Until one is
@@ -47,6 +49,7 @@ inline void errReport(const QString& procedure, const Error& e, const QString& d
 {
     errReport(procedure, e.number, e.description, details);
 }
+void errReportUnnumbered(const QString& procedure, const QString& description, const QString& details = {});
 
 // Reports that reached no installed reporter, oldest first.
 const QList<ErrorRecord>& recordedReports();

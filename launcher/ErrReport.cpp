@@ -1,6 +1,7 @@
 #include "launcher/ErrReport.h"
 
 #include "common/ErrorReport.h"
+#include "common/UrlEncode.h"
 #include "launcher/InetFunc.h"
 #include "launcher/LauncherDefaults.h"
 #include "launcher/Main.h"
@@ -17,28 +18,6 @@ namespace launcher {
 namespace {
 
 bool g_reporting = false;
-
-// Blanks and line breaks in the forms the service has always read, then percent-encoded, so
-// that "&", "#", "%" or "=" in a text can neither cut nor add a field.
-QString encodeValue(QString value)
-{
-    value.replace(QStringLiteral("\r\n"), QStringLiteral("///")).replace(QLatin1Char(' '), QLatin1Char('_'));
-    static const char hex[] = "0123456789ABCDEF";
-    QString out;
-    for (char ch : platform::codepage::toGbk(value)) {
-        const uchar c = uchar(ch);
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          QByteArray("-_.~/:(),@!*$;").contains(char(c));
-        if (keep) {
-            out += QLatin1Char(char(c));
-        } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[c >> 4]);
-            out += QLatin1Char(hex[c & 15]);
-        }
-    }
-    return out;
-}
 
 void send(const QString& name, const QString& number, const QString& description, const QString& details)
 {
@@ -80,9 +59,9 @@ QString ErrQuery(const QString& name, const QString& number, const QString& desc
     const QString fullDetails = redactCodes(details) + QLatin1Char('[') + stamp + QLatin1Char('/') +
                                 (s.telvora ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral("/0]/(") +
                                 platform::sysInfoReportText(s.sysInfo) + QLatin1Char(')');
-    return QStringLiteral("?func=") + encodeValue(name) + QStringLiteral("&errnum=") + encodeValue(number) +
-           QStringLiteral("&errdes=") + encodeValue(redactCodes(description)) + QStringLiteral("&details=") +
-           encodeValue(fullDetails) + QStringLiteral("&name=&ver=") + QString::number(defaults::kRevision);
+    return QStringLiteral("?func=") + common::url::reportValue(name) + QStringLiteral("&errnum=") + common::url::reportValue(number) +
+           QStringLiteral("&errdes=") + common::url::reportValue(redactCodes(description)) + QStringLiteral("&details=") +
+           common::url::reportValue(fullDetails) + QStringLiteral("&name=&ver=") + QString::number(defaults::kRevision);
 }
 
 void ErrReport(const QString& name, int number, const QString& description, const QString& details)
@@ -109,7 +88,12 @@ void ErrReportUnnumbered(const QString& name, const QString& description, const 
 
 void installLauncherReporter()
 {
-    common::installReporter([](const common::ErrorRecord& r) { ErrReport(r.procedure, r.number, r.description, r.details); });
+    common::installReporter([](const common::ErrorRecord& r) {
+        if (r.unnumbered)
+            ErrReportUnnumbered(r.procedure, r.description, r.details);
+        else
+            ErrReport(r.procedure, r.number, r.description, r.details);
+    });
 }
 
 void resetErrReport() { g_reporting = false; }

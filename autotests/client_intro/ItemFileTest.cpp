@@ -7,7 +7,6 @@
 #include "client/core/ItemFile.h"
 #include "client/core/LangWrap.h"
 #include "client/core/Payment.h"
-#include "client/core/QueryText.h"
 #include "client/core/TestTable.h"
 #include "common/Scrambler.h"
 
@@ -64,9 +63,6 @@ TEST(PaymentTexts, RecordsAndParameters)
     EXPECT_EQ(qemm::partnerPayParameter(12345, QStringLiteral("10001"), 30), QStringLiteral("234500000100010030"));
     EXPECT_EQ(qemm::partnerPayParameter(7, QStringLiteral("123456789012"), 123456), QStringLiteral("000734567890123456"));
     EXPECT_EQ(qemm::moneyText(0), QStringLiteral("0.00"));
-    EXPECT_EQ(qemm::queryValue(QStringLiteral("a&b#c=d e+f")), QStringLiteral("a%26b%23c%3Dd%20e%2Bf"));
-    EXPECT_EQ(qemm::queryValue(QStringLiteral("李小明")), QStringLiteral("%C0%EE%D0%A1%C3%F7"));
-    EXPECT_EQ(qemm::queryValue(QStringLiteral("ab.C-9_~")), QStringLiteral("ab.C-9_~"));
 }
 
 TEST(OwnerLine, JoinsByABlankOrTwoLineBreaksByTheLicenseesWidth)

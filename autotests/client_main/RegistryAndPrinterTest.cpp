@@ -1,8 +1,10 @@
 // The registry values that printing changes, and the printer check before a report is printed.
 
-#include "client/core/PrinterCHK.h"
-#include "client/core/cRegerister.h"
+#include "common/PrinterCHK.h"
+#include "common/cRegerister.h"
 #include "platform/MessageBox.h"
+#include "platform/Printers.h"
+#include "platform/Registry.h"
 #include "platform/Settings.h"
 #include "support/ScriptedBoxes.h"
 
@@ -10,14 +12,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace qemm;
+using namespace common;
 
 namespace {
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override { QFile::remove(cRegerister::registryFile()); }
-    void TearDown() override { QFile::remove(cRegerister::registryFile()); }
+    void SetUp() override { QFile::remove(platform::registry::file()); }
+    void TearDown() override { QFile::remove(platform::registry::file()); }
 };
 
 } // namespace
@@ -93,7 +95,7 @@ TEST(PrinterCheck, ThePdfPrinterIsTheDefaultAndWithoutItTheMemberIsTold)
     platform::setSetting(QStringLiteral("Print/Folder"), folder.path() + QStringLiteral("/"));
     ScriptedBoxes boxes;
     EXPECT_TRUE(PrinterCHK());
-    EXPECT_EQ(printerInfo().PrinterName, QLatin1String(kPdfPrinterName));
+    EXPECT_EQ(printerInfo().PrinterName, QLatin1String(platform::printers::kPdfPrinterName));
     EXPECT_EQ(printerInfo().PortName, folder.path()) << "the folder the printer writes into";
 
     platform::setSetting(QStringLiteral("Print/PdfPrinter"), false);

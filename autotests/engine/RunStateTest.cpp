@@ -281,9 +281,9 @@ TEST_F(EngineTest, ErrorReportsAreSentOncePerNumberInTheLibrarysQueryForm)
                                        QStringLiteral("http://h/x.asp?id=3&code=SECRET.scrambled/answer"),
                                        QDateTime(QDate(2026, 3, 4), QTime(14, 5, 9)));
     EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:1/qem/pri/qem_error.asp?func=DLL_ItemCreate&errnum=5&errdes=Invalid_call///second_line&details=")));
-    EXPECT_TRUE(url.contains(QStringLiteral("[2026-04-03_14:05:09]Probe_test,21&name=member01&ver=")));
+    EXPECT_TRUE(url.contains(QStringLiteral("%5B2026-04-03_14:05:09%5DProbe_test,21&name=member01&ver=")));
     EXPECT_FALSE(url.contains(QStringLiteral("SECRET")));
-    EXPECT_TRUE(url.contains(QStringLiteral("%26code=***")));
+    EXPECT_TRUE(url.contains(QStringLiteral("%26code%3D***")));
     EXPECT_FALSE(url.contains(QLatin1Char(' ')));
 
     // Out of memory: a system box and "ERROR."; the same number again does nothing at all.

@@ -10,7 +10,7 @@
 
 using namespace launcher;
 
-TEST_F(LauncherTest, CompareVersionComparesMajorAndMinorAsNumbers)
+TEST_F(LauncherTest, CompareVersionFollowsTheRevisionAndReportsWhatItCannotCompare)
 {
     state().mainHostAddress = m_service.baseUrl();
     struct Case {
@@ -19,8 +19,8 @@ TEST_F(LauncherTest, CompareVersionComparesMajorAndMinorAsNumbers)
         int result;
     };
     for (const Case& c : {Case{"1.0.0.25", "1.0.25", 0}, Case{"1.0.0.30", "1.0.25", 5}, Case{"1.0.0.20", "1.0.25", -1},
-                          // A higher major or minor part makes the file current.
-                          Case{"2.0.0.1", "1.0.5", 0}, Case{"10.0.0.1", "9.0.5", 0}, Case{"1.10.0.3", "1.2.1", 2},
+                          // A higher major or minor part alone does not make the file current.
+                          Case{"2.0.0.1", "1.0.5", -1}, Case{"10.0.0.1", "9.0.5", -1}, Case{"1.10.0.3", "1.2.1", 2},
                           Case{"9.0.0.9", "10.0.5", -1}, Case{"1.2.0.9", "1.10.1", -1}, Case{"1.0.0.7", "1.0.7", 0}})
         EXPECT_EQ(CompareVersion(c.installed, c.expected), c.result) << c.installed << " / " << c.expected;
     EXPECT_TRUE(errorReports().isEmpty());

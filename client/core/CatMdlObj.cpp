@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/Signature.h"
 #include "platform/Twips.h"
+#include "platform/VerifiedProgram.h"
 #include "platform/Wait.h"
 
 #include <QCoreApplication>
@@ -104,14 +105,6 @@ QString upgradeOfferText()
            QStringLiteral("QEM已发布了最新的升级版本！<br>") + QStringLiteral("建议让QEM自动完成更新工作！<br>\u3000<br>") +
            QStringLiteral("升级能让你更新到QEM的最佳状态，确保您能顺利使用专业心理测验 ...<br>\u3000<br><font style=color:#CC0000>") +
            QStringLiteral("是否让QEM自动完成自动升级工作？</font></p>");
-}
-
-bool startVerifiedProgram(const QString& path)
-{
-    if (!platform::verifyFileSignature(path))
-        return false;
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-    return QProcess::startDetached(path, {}, platform::programFolder());
 }
 
 namespace {
@@ -219,7 +212,7 @@ void Main()
                 upgradeFailed();
                 return;
             }
-            if (!startVerifiedProgram(setupFile))
+            if (!platform::startVerifiedProgram(setupFile))
                 common::raise(common::err::FileNotFound, QStringLiteral("The setup program could not be started"));
             endClient();
             return;

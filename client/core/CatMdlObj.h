@@ -33,7 +33,5 @@ QString browserUserAgent();
 
 // The upgrade offer's message (before GBShow).
 QString upgradeOfferText();
-// Starts a fetched program from the program folder, only when its code signature holds.
-bool startVerifiedProgram(const QString& path);
 
 } // namespace qemm

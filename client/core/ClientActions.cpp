@@ -8,14 +8,15 @@
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
 #include "client/core/LoginCalls.h"
-#include "client/core/PrinterCHK.h"
 #include "client/core/TestTable.h"
-#include "client/core/QueryText.h"
-#include "client/core/cRegerister.h"
+#include "common/UrlEncode.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/FrmTip.h"
 #include "client/windows/SeamCalls.h"
 #include "common/ErrorReport.h"
+#include "common/PrinterCHK.h"
+#include "common/cRegerister.h"
+#include "platform/Printers.h"
 #include "common/Numeric.h"
 #include "common/Scrambler.h"
 #include "platform/Clock.h"
@@ -251,7 +252,7 @@ void RegFormShow()
 
 QString printOutputFile()
 {
-    const QString folder = printFolder();
+    const QString folder = platform::printers::printFolder();
     QDir().mkpath(folder);
     const QString stamp = platform::clock().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString path = folder + QStringLiteral("/print-") + stamp + QStringLiteral(".pdf");
@@ -266,18 +267,18 @@ void PrintMe(platform::WebPane* browser, QWidget* owner)
 {
     QPointer<QWidget> ownerGuard(owner);
     QPointer<platform::WebPane> pane(browser);
-    const QString pageSetup = QLatin1String(kPageSetupKey);
-    const QString mainKey = QLatin1String(kBrowserMainKey);
+    const QString pageSetup = QLatin1String(common::kPageSetupKey);
+    const QString mainKey = QLatin1String(common::kBrowserMainKey);
     try {
         if (ownerGuard)
             platform::setMousePointer(ownerGuard, 11);
-        if (!PrinterCHK()) {
+        if (!common::PrinterCHK()) {
             if (ownerGuard)
                 platform::setMousePointer(ownerGuard, 0);
             return;
         }
-        ensureBrowserPageSetup();
-        cRegerister reg;
+        common::ensureBrowserPageSetup();
+        common::cRegerister reg;
         QString header, footer, left, top, background;
         reg.GetStringValue(pageSetup, QStringLiteral("header"), header);
         reg.GetStringValue(pageSetup, QStringLiteral("footer"), footer);
@@ -326,7 +327,7 @@ bool AppExit(QWidget* window, bool)
         const MemberInfo& m = member();
         QString answer;
         if (!m.AssistantPair.isEmpty())
-            InetFunc(state().AssistantSite + QStringLiteral("/group/private/xw/byebye.asp?id=") + queryValue(m.UserName), answer,
+            InetFunc(state().AssistantSite + QStringLiteral("/group/private/xw/byebye.asp?id=") + common::url::queryValue(m.UserName), answer,
                      nullptr, true, false, true, true, false, QStringLiteral("GET"), 1);
         if (state().TelvoraEdition)
             InetFunc(partnerSite() + QStringLiteral("/telvora/exittelvora.asp"), answer, nullptr, true, false, true, true, false,
@@ -400,51 +401,6 @@ void DrawSBFrame(platform::Surface* picture, bool flag)
 }
 
 // ---- Loader routines ---------------------------------------------------------------------------
-
-QString GetTagText(QString& text, const QString& tag, bool remove)
-{
-    try {
-        const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
-        const QString close = QStringLiteral("</") + tag + QLatin1Char('>');
-        const int start = int(text.indexOf(open));
-        if (start < 0)
-            return {};
-        const int from = start + int(open.size());
-        const int end = int(text.indexOf(close, from));
-        if (end < 0 || end == from)
-            return {};
-        const QString value = text.mid(from, end - from);
-        if (remove)
-            text.remove(start, end + int(close.size()) - start);
-        return value;
-    } catch (...) {
-    }
-    return {};
-}
-
-void VerSplit(const QString& version, CompFileInfo& record)
-{
-    const auto number = [](const QString& t, qint32& field) {
-        try {
-            QString v = t;
-            if (v.endsWith(QLatin1Char('.')))
-                v.chop(1);
-            if (common::num::isNumeric(v))
-                field = common::num::cLng(common::num::toDouble(v));
-        } catch (...) {
-        }
-    };
-    const int dot = int(version.indexOf(QLatin1Char('.')));
-    const QString rest = dot < 0 ? version : version.mid(dot + 1);
-    if (dot >= 0) {
-        number(version.left(dot + 1), record.Major);
-        const int second = int(rest.indexOf(QLatin1Char('.')));
-        if (second >= 0)
-            number(rest.left(second + 1), record.Minor);
-    }
-    const int last = int(rest.lastIndexOf(QLatin1Char('.')));
-    number(rest.mid(last + 1), record.Revision);
-}
 
 void CompFileDownload(const CompFileInfo& record)
 {

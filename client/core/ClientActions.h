@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/ComponentFiles.h"
+#include "common/TagText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,7 +20,7 @@ class WebPane;
 // painting title and status strips, and the loader routines of component records.
 namespace qemm {
 
-struct CompFileInfo;
+using common::CompFileInfo;
 
 // Opens the introduction of the test in a table row under its rules (a row must be chosen;
 // test 237 needs a newer system; test 101 asks for tests 258 and 259 first).
@@ -61,11 +64,8 @@ void DrawTitle(platform::Surface* picture, const QString& caption, int colourInd
 // Paints a sunken status-strip frame (only when the flag is true).
 void DrawSBFrame(platform::Surface* picture, bool flag);
 
-// The value between "<tag>" and the next "</tag>" behind it; with `remove`, the whole block
-// is cut out of the text. Empty when either tag is missing or the value is empty.
-QString GetTagText(QString& text, const QString& tag, bool remove);
-// Fills major, minor and revision of a component record from a version text.
-void VerSplit(const QString& version, CompFileInfo& record);
+using common::GetTagText;
+using common::VerSplit;
 // Starts the download of a component record's file.
 void CompFileDownload(const CompFileInfo& record);
 

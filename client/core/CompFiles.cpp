@@ -23,9 +23,6 @@ namespace qemm {
 
 namespace {
 
-// The most a wrapped file may inflate to without the decompression component.
-constexpr qint64 kInflateCap = qint64(256) * 1024 * 1024;
-
 QString g_downloadLocalPath;
 QString g_downloadAddress;
 
@@ -45,17 +42,6 @@ QString cleanPath(QString path)
 bool removeFile(const QString& path)
 {
     return !QFile::exists(path) || QFile::remove(path);
-}
-
-// A version part as it compares: by its number when it is one, else by its text.
-int comparePart(const QString& installed, const QString& expected)
-{
-    bool okA = false, okB = false;
-    const qint64 a = installed.trimmed().toLongLong(&okA);
-    const qint64 b = expected.trimmed().toLongLong(&okB);
-    if (okA && okB)
-        return a < b ? -1 : (a > b ? 1 : 0);
-    return QString::compare(installed, expected);
 }
 
 bool componentCheck(const QString& fileName, const QString& reportName)
@@ -78,134 +64,6 @@ bool componentCheck(const QString& fileName, const QString& reportName)
 }
 
 } // namespace
-
-bool GetFileVerInfo(const QString& path, FileVerInfo& info)
-{
-    try {
-        if (!QFileInfo::exists(path))
-            common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
-        const QString version = platform::fileVersionText(path);
-        if (version.isEmpty())
-            return false;
-        info.FileType = QStringLiteral("DLL");
-        info.FileSubtype.clear();
-        info.TargetSystem = QStringLiteral("NT-Win32");
-        info.Flags.clear();
-        info.ProductVersion = version;
-        info.FileVersion = version;
-        info.StructVersion = QStringLiteral("1.0");
-        return true;
-    } catch (const common::Error& e) {
-        ErrReport(QStringLiteral("GetFileVerInfo"), e.number, e.description, path);
-    }
-    return false;
-}
-
-bool GetInfo_DLL(const QString& rawPath, QString& version, qint32& length)
-{
-    const QString path = cleanPath(rawPath);
-    try {
-        if (path.isEmpty() || !QFileInfo::exists(path))
-            return false;
-        length = qint32(QFileInfo(path).size());
-        FileVerInfo info;
-        if (!GetFileVerInfo(path, info)) {
-            removeFile(path);
-            return false;
-        }
-        if (!platform::verifyFileSignature(path)) {
-            removeFile(path);
-            return false;
-        }
-        version = info.ProductVersion;
-        const QString lower = path.toLower();
-        if (lower.contains(QLatin1String(".dll")) || lower.contains(QLatin1String(".ocx"))) {
-            const platform::RegistrationCode code = platform::registerComponent(path);
-            if (code != platform::RegistrationCode::Registered)
-                ErrReportAlways(QStringLiteral("GetInfo_DLL"), QString(),
-                                path + QStringLiteral(" / ") + platform::registrationFailureText(code));
-        }
-        return true;
-    } catch (const common::Error& e) {
-        ErrReport(QStringLiteral("GetInfo_DLL"), e.number, e.description, path);
-    }
-    return false;
-}
-
-qint32 CompareVersion(const QString& installed, const QString& expected)
-{
-    if (!installed.contains(QLatin1Char('.')) || !expected.contains(QLatin1Char('.')))
-        return -1;
-    if (installed == expected)
-        return 0;
-    QString a = installed, b = expected;
-    for (int part = 0; part < 2; ++part) {
-        const int da = int(a.indexOf(QLatin1Char('.')));
-        const int db = int(b.indexOf(QLatin1Char('.')));
-        if (comparePart(da < 0 ? a : a.left(da), db < 0 ? b : b.left(db)) < 0)
-            return -1;
-        a = da < 0 ? QString() : a.mid(da + 1);
-        b = db < 0 ? QString() : b.mid(db + 1);
-    }
-    // The installed text has a part more than the expected one: its fourth part pairs with the
-    // expected third.
-    const int dot = int(a.indexOf(QLatin1Char('.')));
-    bool okA = false, okB = false;
-    const qint64 ia = (dot < 0 ? a : a.mid(dot + 1)).trimmed().toLongLong(&okA);
-    const qint64 ib = b.trimmed().toLongLong(&okB);
-    if (!okA || !okB)
-        return -1;
-    return ia >= ib ? qint32(ia - ib) : -1;
-}
-
-bool JpgFileClean(const QString& path, qint64 offset, QByteArray& output)
-{
-    try {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
-        output = f.readAll().mid(offset);
-        return true;
-    } catch (const common::Error& e) {
-        ErrReport(QStringLiteral("JpgFileClean"), e.number, e.description, path);
-    }
-    return false;
-}
-
-bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray& output, bool save, bool strip)
-{
-    try {
-        QByteArray in = input;
-        if (!path.isEmpty() && QFileInfo::exists(path)) {
-            if (!JpgFileClean(path, strip ? common::kPictureHeadBytes : 0, in))
-                return false;
-        }
-        platform::ObjectRef decompress = platform::createObject(QStringLiteral("KODECOMPRESS.Obj"));
-        if (decompress.isNull()) {
-            // Without the component (the file being fetched may be the component itself) zlib
-            // in process takes its place.
-            QByteArray inflated;
-            if (common::inflateZlib(in, &inflated, kInflateCap) != common::InflateResult::Ok)
-                return false;
-            output = inflated;
-        } else {
-            QVariantList args{in, 0, QVariant()};
-            const QVariant result = decompress.call(QStringLiteral("Decompress"), args);
-            if (!result.isValid() || result.toInt() != 0)
-                return false;
-            output = args[2].toByteArray();
-        }
-        if (save) {
-            QString why;
-            if (!platform::replaceFile(path, output, &why))
-                common::raise(common::err::PathNotFound, why);
-        }
-        return true;
-    } catch (const common::Error& e) {
-        ErrReport(QStringLiteral("FileDeCompress"), e.number, e.description, path);
-    }
-    return false;
-}
 
 void GetQEMDLFile(const QString& fileName)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ComponentFiles.h"
 #include "platform/Component.h"
 #include "platform/Form.h"
 
@@ -16,47 +17,35 @@ class Timer;
 // steps through the download library, watched by a hidden poller window.
 namespace qemm {
 
-// The record of one component file (filled by a loader from a version answer).
-struct CompFileInfo {
-    qint32 Major = 0;
-    qint32 Minor = 0;
-    qint32 Revision = 0;
-    qint32 Length = 0;
-    QString FileName;
-    QString RemoteAddress;
-    QString LocalPath;
-    QString Version; // "a.b.c"
-};
+using common::CompFileInfo;
 
 // Job words of the poller FrmDllState_Other.
 inline constexpr const char* kJobList = "LIST.";
 inline constexpr const char* kJobItem = "ITEM.";
 inline constexpr const char* kJobUpdate = "QEM.UPDATE.";
 
-// The values of a file's version block.
-struct FileVerInfo {
-    QString FileType, FileSubtype, TargetSystem, Flags, ProductVersion, FileVersion, StructVersion;
-};
+// The shared routines on component files, in the client's form.
+using common::FileVerInfo;
+using common::GetInfo_DLL;
+using common::JpgFileClean;
 
-// Reads the version block of a component file; false when the file has none (the file is left
-// in place) or cannot be read (reported as "GetFileVerInfo").
-bool GetFileVerInfo(const QString& path, FileVerInfo& info);
+// The most a wrapped file may inflate to without the decompression component.
+inline constexpr qint64 kInflateCap = qint64(256) * 1024 * 1024;
 
-// Checks a component file: present, with a version block and a valid code signature, and
-// registers it (".dll" files are registered at every check). A file without a version block
-// or with a failing signature is deleted and counts as missing.
-bool GetInfo_DLL(const QString& path, QString& version, qint32& length);
+// Reads the version block of a component file; a file without one is left in place.
+inline bool GetFileVerInfo(const QString& path, FileVerInfo& info) { return common::GetFileVerInfo(path, info, false); }
 
-// The installed version "a.b.c.d" against an expected "a.b.c": 0 or the revision difference
-// when current or newer, -1 when older; -1 without a report when either text has no ".".
-qint32 CompareVersion(const QString& installed, const QString& expected);
+// The installed version "a.b.c.d" against an expected "a.b.c"; -1 without a report when either
+// text has no ".".
+inline qint32 CompareVersion(const QString& installed, const QString& expected)
+{
+    return common::CompareVersion(installed, expected, {common::VersionForm::InstalledFourParts, true, false});
+}
 
-// The bytes of a file from a zero-based offset.
-bool JpgFileClean(const QString& path, qint64 offset, QByteArray& output);
-// Inflates a file (behind its picture head when `strip`) or the given bytes with the
-// decompression component (zlib in process when the component cannot be created), writing the
-// result back over the file when `save`. False when the data does not inflate.
-bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray& output, bool save, bool strip);
+inline bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray& output, bool save, bool strip)
+{
+    return common::FileDeCompress(path, input, &output, save, strip, kInflateCap);
+}
 
 // Fetches one wrapped file straight from the download base into the program folder and
 // unpacks it.

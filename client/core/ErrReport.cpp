@@ -4,6 +4,7 @@
 #include "client/core/InetFunc.h"
 #include "client/windows/FrmTip.h"
 #include "common/ErrorReport.h"
+#include "common/UrlEncode.h"
 #include "platform/Clock.h"
 #include "platform/Inet.h"
 
@@ -20,27 +21,6 @@ QString text(const QVariant& v)
     if (!v.isValid() || v.isNull())
         return {};
     return v.toString();
-}
-
-// The characters that would end a value, or change how the service decodes it or reads the
-// request line, are escaped;
-// everything else goes as it stands (the transfer control escapes what an address cannot
-// carry).
-QString value(const QString& v)
-{
-    QString out;
-    out.reserve(v.size());
-    for (const QChar c : v) {
-        switch (c.unicode()) {
-        case '%': out += QStringLiteral("%25"); break;
-        case '&': out += QStringLiteral("%26"); break;
-        case '#': out += QStringLiteral("%23"); break;
-        case '+': out += QStringLiteral("%2B"); break;
-        case '?': out += QStringLiteral("%3F"); break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 void send(const QString& name, const QVariant& number, const QString& description, const QVariant& details,
@@ -75,24 +55,24 @@ void send(const QString& name, const QVariant& number, const QString& descriptio
 
 QString ErrQuery(const QString& name, const QVariant& number, const QString& description, const QVariant& details)
 {
+    using common::url::reportValue;
     const ClientState& s = state();
-    QString q = QStringLiteral("?func=") + value(name) + QStringLiteral("&errnum=") + value(text(number)) +
-                QStringLiteral("&errdes=") + value(description) + QStringLiteral("&details=") + value(text(details)) +
-                QLatin1Char('[') + platform::clock().now().toString(QStringLiteral("yyyy-MM-dd.hh:mm:ss")) +
-                QLatin1Char('/') + (s.TelvoraEdition ? QStringLiteral("True") : QStringLiteral("False")) +
-                QStringLiteral("/0]/(") + value(platform::sysInfoReportText(s.SysInfo)) + QLatin1Char(')') +
-                QStringLiteral("&name=") + value(member().UserName) + QStringLiteral("&ver=") + revision();
-    q.replace(QLatin1Char(' '), QLatin1Char('_'));
-    q.replace(QStringLiteral("\r\n"), QStringLiteral("///"));
-    return q;
+    return QStringLiteral("?func=") + reportValue(name) + QStringLiteral("&errnum=") + reportValue(text(number)) +
+           QStringLiteral("&errdes=") + reportValue(description) + QStringLiteral("&details=") +
+           reportValue(text(details)) + QLatin1Char('[') +
+           platform::clock().now().toString(QStringLiteral("yyyy-MM-dd.hh:mm:ss")) + QLatin1Char('/') +
+           (s.TelvoraEdition ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral("/0]/(") +
+           reportValue(platform::sysInfoReportText(s.SysInfo)) + QLatin1Char(')') + QStringLiteral("&name=") +
+           reportValue(member().UserName) + QStringLiteral("&ver=") + revision();
 }
 
 QString errRecordAddress(const QString& name, const QVariant& number, const QString& description,
                          const QVariant& details)
 {
-    return state().AssistantSite + QStringLiteral("/group/private/xw/error_record.asp?func=") + value(name) +
-           QStringLiteral("&errnum=") + value(text(number)) + QStringLiteral("&errdes=") + value(description) +
-           QStringLiteral("&details=") + value(text(details)) + QStringLiteral("&name=&ver=") + revision();
+    using common::url::queryValue;
+    return state().AssistantSite + QStringLiteral("/group/private/xw/error_record.asp?func=") + queryValue(name) +
+           QStringLiteral("&errnum=") + queryValue(text(number)) + QStringLiteral("&errdes=") + queryValue(description) +
+           QStringLiteral("&details=") + queryValue(text(details)) + QStringLiteral("&name=&ver=") + revision();
 }
 
 void ErrReport(const QString& name, const QVariant& number, const QString& description, const QVariant& details)
@@ -124,7 +104,12 @@ void resetReportedNumber() { g_lastNumber = 0; }
 
 void installClientReporter()
 {
-    common::installReporter([](const common::ErrorRecord& r) { ErrReport(r.procedure, r.number, r.description, r.details); });
+    common::installReporter([](const common::ErrorRecord& r) {
+        if (r.unnumbered)
+            ErrReportAlways(r.procedure, QString(), r.description, r.details);
+        else
+            ErrReport(r.procedure, r.number, r.description, r.details);
+    });
 }
 
 } // namespace qemm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/LangWrap.h"
+
 #include <QFont>
 #include <QString>
 
@@ -10,24 +12,18 @@ class QWidget;
 // on itself, chosen by language.
 namespace qemm {
 
-// The font's values kept for painters and message HTML.
-struct FontRec {
-    QString Name;
-    float Size = 9;
-    bool Bold = false;
-    qint16 Charset = 134;
-};
+using common::lang::FontRec;
 
 // Creates the language library's object; when it cannot be created the failure is reported
 // and the client's state becomes "END." (the start-up goes on).
 void LANGobjCreate();
-void releaseLanguageObject();
-bool hasLanguageObject();
+using common::lang::hasLanguageObject;
+using common::lang::releaseLanguageObject;
 
 // A Chinese text as shown: in Big5 mode converted, otherwise unchanged.
 QString GBShow(const QString& text);
 // A GB text in Big5 through the language library; the text unchanged on failure (reported).
-QString GB2BIG5(const QString& text);
+using common::lang::GB2BIG5;
 // An English label in the current language; unchanged in English mode, on an empty
 // translation and on failure (reported).
 QString LangShow(const QString& text);

@@ -9,7 +9,7 @@
 #include "client/core/LangWrap.h"
 #include "client/core/TestTable.h"
 #include "client/core/TestUserInfo.h"
-#include "client/core/QueryText.h"
+#include "common/UrlEncode.h"
 #include "client/windows/FrmAgent.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/FrmTestList.h"
@@ -149,8 +149,8 @@ bool readLoginAnswer(const QString& answer, bool agent, MemberInfo& m)
 QString identityQuery(const MemberInfo& m)
 {
     // The e-mail is that of the chat-login record, which this client never holds: always empty.
-    return QStringLiteral("version=") + revision() + QStringLiteral("&myindex=") + queryValue(m.UserIndex) +
-           QStringLiteral("&myname=") + queryValue(m.UserName) + QStringLiteral("&myemail=");
+    return QStringLiteral("version=") + revision() + QStringLiteral("&myindex=") + common::url::queryValue(m.UserIndex) +
+           QStringLiteral("&myname=") + common::url::queryValue(m.UserName) + QStringLiteral("&myemail=");
 }
 
 QString loginFailedMessage(bool agent)

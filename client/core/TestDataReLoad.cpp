@@ -1,6 +1,6 @@
 #include "client/core/TestDataReLoad.h"
 
-#include "client/core/QueryText.h"
+#include "common/UrlEncode.h"
 
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
@@ -152,7 +152,7 @@ void SaveNowLog(int count, int row, QWidget* owner, qint32 testId)
         text = progressLogText(count, row, testId);
         QString answer;
         const QString url = state().MainSite + QStringLiteral("/qem/pri/log/savelog.asp?id=") + QString::number(testId) +
-                            QStringLiteral("&code=") + queryValue(text);
+                            QStringLiteral("&code=") + common::url::queryValue(text);
         if (!InetFunc(url, answer, owner, true, false, false, false, false, QStringLiteral("GET"), 25))
             return;
         if (answer != QLatin1String("OK."))

@@ -9,7 +9,7 @@
 #include "client/core/LangWrap.h"
 #include "client/core/LoginCalls.h"
 #include "client/core/TestUserInfo.h"
-#include "client/core/QueryText.h"
+#include "common/UrlEncode.h"
 #include "client/core/WebTo.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/SeamCalls.h"
@@ -244,7 +244,7 @@ void FrmAgent::pageCompleted(const QUrl& url, bool ok)
             setEnabled(true);
             const int from = int(address.indexOf(QLatin1String("tid="))) + 4;
             const QString id = address.mid(from, address.indexOf(QLatin1String("&urid=")) - from);
-            agentTestName() = queryValueDecoded(address.mid(address.indexOf(QLatin1String("&tname=")) + 7));
+            agentTestName() = common::url::queryValueDecoded(address.mid(address.indexOf(QLatin1String("&tname=")) + 7));
             const bool fee = m_wb->documentHtml().contains(QLatin1String("fee.gif"));
             if (!self)
                 return;

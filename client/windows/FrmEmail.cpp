@@ -5,7 +5,7 @@
 #include "client/core/FrmImgs.h"
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
-#include "client/core/QueryText.h"
+#include "common/UrlEncode.h"
 #include "client/windows/FrmTip.h"
 #include "client/windows/WindowSeams.h"
 #include "common/ErrorReport.h"
@@ -107,7 +107,7 @@ void FrmEmail::CmdEdit_Click()
             return;
         QString answer;
         // The address goes percent-encoded, so that "&" or "#" in it stay part of it.
-        if (!InetFunc(state().MainSite + kEmailPage + QStringLiteral("?semail=") + queryValue(address), answer, this, true, false,
+        if (!InetFunc(state().MainSite + kEmailPage + QStringLiteral("?semail=") + common::url::queryValue(address), answer, this, true, false,
                       false, false, false, QStringLiteral("GET"), 25)) {
             showNotice(QStringLiteral("电子邮件地址修改失败！"));
             Unload();

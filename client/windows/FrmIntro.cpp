@@ -12,7 +12,7 @@
 #include "client/core/ItemFile.h"
 #include "client/core/LangWrap.h"
 #include "client/core/Payment.h"
-#include "client/core/QueryText.h"
+#include "common/UrlEncode.h"
 #include "client/core/TestTable.h"
 #include "client/core/WebTo.h"
 #include "client/windows/ClientRoutes.h"
@@ -430,7 +430,7 @@ void FrmIntro::PicSubCmd_Click(int index)
             break;
         case 2:
             ShowBrowserWindow(state().MainSite + QStringLiteral("/qem/mailtofriend.asp?id=%1&nm=").arg(rec.TestId) +
-                                  queryValue(rec.TestName),
+                                  common::url::queryValue(rec.TestName),
                               {}, this);
             break;
         case 3: {
@@ -563,7 +563,7 @@ bool FrmIntro::DelTestOut(qint32 testId, platform::Form* owner, const QString& u
     try {
         QString answer;
         const QString url = state().MainSite + QStringLiteral("/qem/pri/qem_deltestout.asp?id=%1&un=").arg(testId) +
-                            queryValue(userName) + QStringLiteral("&urid=") + queryValue(userIndex);
+                            common::url::queryValue(userName) + QStringLiteral("&urid=") + common::url::queryValue(userIndex);
         if (!InetFunc(url, answer, owner, true, false, false, false, false, QStringLiteral("GET"), 25) ||
             answer != QLatin1String("OK."))
             return false;

@@ -7,7 +7,7 @@
 #include "client/core/ErrReport.h"
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
-#include "client/core/QueryText.h"
+#include "common/UrlEncode.h"
 #include "client/core/WebTo.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/FrmTip.h"
@@ -54,7 +54,7 @@ FrmLoginTelvora* FrmLoginTelvora::current()
 QString FrmLoginTelvora::entryAddress() { return partnerSite() + QStringLiteral("/qem/pri/index.asp"); }
 QString FrmLoginTelvora::registrationNeededAddress()
 {
-    return partnerSite() + QStringLiteral("/telvora/needtoreg.asp?id=") + queryValue(entryAddress()) + QStringLiteral("&ACI=") +
+    return partnerSite() + QStringLiteral("/telvora/needtoreg.asp?id=") + common::url::queryValue(entryAddress()) + QStringLiteral("&ACI=") +
            QString::number(state().PortalNumber);
 }
 QString FrmLoginTelvora::portalLoginAddress() { return portalLoginSite() + QStringLiteral("/zx/TelvoraInterface/TelvoraForSP/login.aspx"); }

@@ -9,8 +9,8 @@
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
 #include "client/core/Payment.h"
-#include "client/core/QueryText.h"
-#include "client/core/PrinterCHK.h"
+#include "common/UrlEncode.h"
+#include "common/PrinterCHK.h"
 #include "client/core/ReportFile.h"
 #include "client/core/TestDataReLoad.h"
 #include "client/core/TestTable.h"
@@ -486,7 +486,7 @@ void FrmSingleExp::PicSubCmd_MouseDown(int tab)
             QString page;
             if (tab == 3 && row.PaidAmount > 0)
                 page = state().MainSite + QStringLiteral("/qem/pri/qem_pri_exp_save.asp?id=") + m_testId + QStringLiteral("&nm=") +
-                       queryValue(m_testName);
+                       common::url::queryValue(m_testName);
             else if (tab == 4)
                 page = state().MainSite + QStringLiteral("/qem/pri/qem_pri_exp_open.asp");
             else if (tab == 6)
@@ -526,7 +526,7 @@ void FrmSingleExp::PicSubCmd_MouseDown(int tab)
 
 void FrmSingleExp::printReport()
 {
-    if (!PrinterCHK())
+    if (!common::PrinterCHK())
         return;
     writeTabMessage(QStringLiteral("请稍候，正在准备打印 ..."));
     TestRec& row = currentRow();
@@ -788,7 +788,7 @@ void FrmSingleExp::onUnload()
         if (reportRequest().NoteWritten || selection().SelectedTest <= 0)
             ReShowForms();
         else
-            WebTo(state().MainSite + QStringLiteral("/qem/pri/qem_noted.asp?nm=") + queryValue(m_testName), QString(),
+            WebTo(state().MainSite + QStringLiteral("/qem/pri/qem_noted.asp?nm=") + common::url::queryValue(m_testName), QString(),
                   FrmNote::instance()->WB());
     } catch (const common::Error& e) {
         ErrReport(name() + QStringLiteral("_Form_Unload"), e.number, e.description);

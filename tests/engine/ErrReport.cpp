@@ -1,6 +1,7 @@
 #include "tests/engine/ErrReport.h"
 
 #include "common/ErrorReport.h"
+#include "common/UrlEncode.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "tests/engine/InetFunc.h"
@@ -18,17 +19,6 @@ namespace {
 
 bool g_nextIsReport = false;
 
-// Characters that would end a value or start another one in the query.
-QString escapeValue(QString value)
-{
-    value.replace(QLatin1Char('%'), QLatin1String("%25"));
-    value.replace(QLatin1Char('&'), QLatin1String("%26"));
-    value.replace(QLatin1Char('#'), QLatin1String("%23"));
-    value.replace(QLatin1Char('+'), QLatin1String("%2B"));
-    value.replace(QLatin1Char('?'), QLatin1String("%3F"));
-    return value;
-}
-
 } // namespace
 
 QString hideCodes(const QString& text)
@@ -42,15 +32,16 @@ QString hideCodes(const QString& text)
 QString errorReportUrl(const QString& name, int number, const QString& description, const QString& details,
                        const QDateTime& now)
 {
+    using common::url::reportValue;
     const TestRunState& s = runState();
     const QString stamp = now.toString(QStringLiteral("yyyy-dd-MM hh:mm:ss"));
-    QString query = QStringLiteral("?func=DLL_") + escapeValue(name) + QStringLiteral("&errnum=") + QString::number(number)
-        + QStringLiteral("&errdes=") + escapeValue(hideCodes(description)) + QStringLiteral("&details=")
-        + escapeValue(hideCodes(details) + QLatin1Char('[') + stamp + QLatin1Char(']') + s.TestName + QLatin1Char(',')
-                      + QString::number(s.TestIndex))
-        + QStringLiteral("&name=") + escapeValue(s.LoginName) + QStringLiteral("&ver=") + QString::number(libraryRevision());
-    query.replace(QLatin1Char(' '), QLatin1Char('_'));
-    query.replace(QLatin1String("\r\n"), QLatin1String("///"));
+    const QString query = QStringLiteral("?func=DLL_") + reportValue(name) + QStringLiteral("&errnum=") +
+                          QString::number(number) + QStringLiteral("&errdes=") + reportValue(hideCodes(description)) +
+                          QStringLiteral("&details=") +
+                          reportValue(hideCodes(details) + QLatin1Char('[') + stamp + QLatin1Char(']') + s.TestName +
+                                      QLatin1Char(',') + QString::number(s.TestIndex)) +
+                          QStringLiteral("&name=") + reportValue(s.LoginName) + QStringLiteral("&ver=") +
+                          QString::number(libraryRevision());
     return s.WebBase + s.ErrorPath + query;
 }
 

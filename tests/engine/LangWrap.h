@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/LangWrap.h"
+
 #include <QFont>
 #include <QString>
 
@@ -15,16 +17,16 @@ namespace qemtest {
 // written.
 void LANGobjCreate();
 // Ends the language object (the class's end).
-void releaseLanguageObject();
-bool hasLanguageObject();
+using common::lang::hasLanguageObject;
+using common::lang::releaseLanguageObject;
 
 // A Chinese text as it is to be shown: in Big5 mode converted, otherwise unchanged.
 QString GBShow(const QString& text);
 // GB text to Big5 through the language library; the text unchanged when the library is
-// missing or fails (a failure is reported as "GB2BIG5").
+// missing (its creation was reported once) or fails (reported as "GB2BIG5").
 QString GB2BIG5(const QString& text);
 
-// Builds the language font for the run's language: "細明體" 9 in Big5 mode, else "宋体" 9.
+// Builds the language font for the run's language.
 void SetAllFonts();
 QFont languageFont();
 QString languageFontName();

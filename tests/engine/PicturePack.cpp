@@ -1,6 +1,7 @@
 #include "tests/engine/PicturePack.h"
 
 #include "common/CallerToken.h"
+#include "common/ComponentFiles.h"
 #include "common/ErrorReport.h"
 #include "common/Inflate.h"
 #include "common/Numeric.h"
@@ -111,25 +112,9 @@ void FileDownload(FrmDllState_Other* owner, const QString& proxyHost, const QStr
 
 bool FileDeCompress(const QString& path)
 {
-    try {
-        QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-            common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
-        const QByteArray wrapped = file.readAll();
-        file.close();
-        QByteArray inflated;
-        const common::InflateResult r = common::inflateZlib(wrapped.mid(common::kPictureHeadBytes), &inflated, kPicturePackCap);
-        if (r != common::InflateResult::Ok)
-            common::raise(common::err::Custom, r == common::InflateResult::TooLarge
-                                                   ? QStringLiteral("The file inflates beyond its limit")
-                                                   : QStringLiteral("The file does not inflate"));
-        QString why;
-        if (!platform::replaceFile(path, inflated, &why))
-            common::raise(common::err::PathNotFound, QStringLiteral("Path/File access error: ") + why);
+    if (common::FileDeCompress(path, {}, nullptr, true, true, kPicturePackCap))
         return true;
-    } catch (const common::Error& e) {
-        ErrReport(QStringLiteral("FileDeCompress"), e.number, e.description, path);
-    }
+    ErrReport(QStringLiteral("FileDeCompress"), common::err::Custom, QStringLiteral("The file does not inflate"), path);
     return false;
 }
 

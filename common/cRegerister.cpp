@@ -1,14 +1,12 @@
-#include "client/core/cRegerister.h"
+#include "common/cRegerister.h"
 
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
-#include "platform/Settings.h"
+#include "platform/Registry.h"
 
-#include <QFileInfo>
-#include <QSettings>
 #include <QStringList>
 
-namespace qemm {
+namespace common {
 
 namespace {
 
@@ -21,21 +19,10 @@ const QStringList& rootNames()
     return names;
 }
 
-// The marker that makes a key exist without any value.
-const QString kKeyMarker = QStringLiteral("__key__");
 // A value with its terminating zero must fit this buffer.
 constexpr int kValueBuffer = 255;
 
-QString groupOf(const QString& keyPath)
-{
-    QString g = keyPath;
-    g.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return g;
-}
-
 } // namespace
-
-QString cRegerister::registryFile() { return QFileInfo(platform::settingsFile()).absolutePath() + QStringLiteral("/registry.ini"); }
 
 int cRegerister::GetMainKeyHandle(const QString& rootName)
 {
@@ -59,22 +46,9 @@ int cRegerister::parseKey(const QString& keyPath, QString& subKey)
     return m_rootKey;
 }
 
-bool cRegerister::keyExists(const QString& keyPath)
-{
-    QSettings reg(registryFile(), QSettings::IniFormat);
-    reg.beginGroup(groupOf(keyPath));
-    return !reg.childKeys().isEmpty() || !reg.childGroups().isEmpty();
-}
+bool cRegerister::keyExists(const QString& keyPath) { return platform::registry::keyExists(keyPath); }
 
-bool cRegerister::createKey(const QString& keyPath)
-{
-    if (keyExists(keyPath))
-        return true;
-    QSettings reg(registryFile(), QSettings::IniFormat);
-    reg.setValue(groupOf(keyPath) + QLatin1Char('/') + kKeyMarker, QString());
-    reg.sync();
-    return reg.status() == QSettings::NoError;
-}
+bool cRegerister::createKey(const QString& keyPath) { return platform::registry::createKey(keyPath); }
 
 bool cRegerister::openKey(const QString& keyPath)
 {
@@ -93,20 +67,18 @@ bool cRegerister::GetStringValue(const QString& keyPath, const QString& valueNam
     try {
         if (!openKey(keyPath))
             return false;
-        QSettings reg(registryFile(), QSettings::IniFormat);
-        const QString key = groupOf(keyPath) + QLatin1Char('/') + valueName;
-        if (valueName == kKeyMarker || !reg.contains(key)) {
+        const std::optional<QString> stored = platform::registry::value(keyPath, valueName);
+        if (!stored) {
             m_result = 2;
             return false;
         }
-        const QString stored = reg.value(key).toString();
-        if (platform::codepage::toGbk(stored).size() + 1 > kValueBuffer) {
+        if (platform::codepage::toGbk(*stored).size() + 1 > kValueBuffer) {
             m_result = 234;
             return false;
         }
         m_result = 0;
-        m_buffer = stored;
-        value = stored.trimmed();
+        m_buffer = *stored;
+        value = stored->trimmed();
         return true;
     } catch (...) {
     }
@@ -118,10 +90,7 @@ bool cRegerister::SetStringValue(const QString& keyPath, const QString& valueNam
     try {
         if (!openKey(keyPath))
             return false;
-        QSettings reg(registryFile(), QSettings::IniFormat);
-        reg.setValue(groupOf(keyPath) + QLatin1Char('/') + valueName, value);
-        reg.sync();
-        m_result = reg.status() == QSettings::NoError ? 0 : 5;
+        m_result = platform::registry::setValue(keyPath, valueName, value) ? 0 : 5;
         return m_result == 0;
     } catch (...) {
     }
@@ -146,4 +115,4 @@ void ensureBrowserPageSetup()
     }
 }
 
-} // namespace qemm
+} // namespace common

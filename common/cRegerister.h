@@ -3,10 +3,8 @@
 #include <QString>
 
 // Text values of the per-user registry by a key path written as one text
-// ("HKEY_CURRENT_USER\Software\...\PageSetup"). The registry here is an INI file beside the
-// settings file ("registry.ini"), one group per key; only the web browser's page-setup values
-// are kept in it.
-namespace qemm {
+// ("HKEY_CURRENT_USER\Software\...\PageSetup"), over the platform's registry file.
+namespace common {
 
 class cRegerister {
 public:
@@ -22,8 +20,6 @@ public:
     // Creates a key (the browser's own keys exist where the browser is installed).
     static bool createKey(const QString& keyPath);
     static bool keyExists(const QString& keyPath);
-    // The registry file.
-    static QString registryFile();
 
     int lastResult() const { return m_result; }
 
@@ -47,4 +43,4 @@ inline constexpr const char* kBrowserMainKey = "HKEY_CURRENT_USER\\Software\\Mic
 // Makes sure the browser's keys exist, with the browser's defaults.
 void ensureBrowserPageSetup();
 
-} // namespace qemm
+} // namespace common

@@ -1,12 +1,9 @@
-#include "client/core/PrinterCHK.h"
+#include "common/PrinterCHK.h"
 
 #include "platform/MessageBox.h"
-#include "platform/Settings.h"
-#include "platform/SpecialFolders.h"
+#include "platform/Printers.h"
 
-#include <QDir>
-
-namespace qemm {
+namespace common {
 
 PrinterInfo& printerInfo()
 {
@@ -14,29 +11,10 @@ PrinterInfo& printerInfo()
     return info;
 }
 
-QStringList installedPrinters()
-{
-    if (!platform::setting(QStringLiteral("Print/PdfPrinter"), true).toBool())
-        return {};
-    return {QLatin1String(kPdfPrinterName)};
-}
-
-QString printFolder()
-{
-    QString folder = platform::setting(QStringLiteral("Print/Folder")).toString();
-    if (folder.isEmpty())
-        folder = platform::cSpecialFolders().GetSpecialFolder(platform::folder::Documents);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
 bool PrinterCHK()
 {
     try {
-        if (installedPrinters().isEmpty()) {
+        if (platform::printers::installed().isEmpty()) {
             platform::msgBox(QStringLiteral("当前系统尚未安装任何打印机！因此，无法完成打印任务！"),
                              platform::mb::OkOnly | platform::mb::Information | platform::mb::SystemModal,
                              QStringLiteral("提示"));
@@ -51,7 +29,7 @@ bool PrinterCHK()
 
 void GetPrinterInfo()
 {
-    const QStringList printers = installedPrinters();
+    const QStringList printers = platform::printers::installed();
     if (printers.isEmpty())
         return;
     PrinterInfo& info = printerInfo();
@@ -59,10 +37,10 @@ void GetPrinterInfo()
     info.ServerName = QString();
     info.PrinterName = field(printers.constFirst());
     info.ShareName = QString();
-    info.PortName = field(printFolder());
+    info.PortName = field(platform::printers::printFolder());
     info.DriverName = QStringLiteral("PDF");
     info.Comment = QString();
     info.Location = QString();
 }
 
-} // namespace qemm
+} // namespace common
