@@ -16,17 +16,14 @@ double roundHalfEven(double value)
 
 double roundHalfEven(double value, int decimals)
 {
+    // The scaled value is rounded as it stands: only an exact half goes to even. A value a
+    // hair away from a half (0.03625 summed as 362.50000000000006 ten-thousandths) is not a
+    // tie, or the last digit of a reported figure would depend on a guess.
     const double scale = std::pow(10.0, decimals);
     const double scaled = value * scale;
-    // Recognise a half that binary fractions miss by a hair (2.675 * 100 = 267.49999...).
-    const double floorV = std::floor(scaled);
-    const double diff = scaled - floorV;
-    double r;
-    if (std::fabs(diff - 0.5) < 1e-9 * std::max(1.0, std::fabs(scaled)))
-        r = std::fmod(floorV, 2.0) == 0.0 ? floorV : floorV + 1.0;
-    else
-        r = std::nearbyint(scaled);
-    return r / scale;
+    if (!std::isfinite(scaled))
+        return value;
+    return std::nearbyint(scaled) / scale;
 }
 
 qint32 cLng(double value)

@@ -9,7 +9,8 @@ namespace common::num {
 
 // Nearest whole number, halves to the even one (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 double roundHalfEven(double value);
-// Rounded to `decimals` places, halves to even.
+// Rounded to `decimals` places: value x 10^decimals to the nearest whole number, an exact
+// half of that product to the even one, divided back.
 double roundHalfEven(double value, int decimals);
 
 // Whole-number conversions: rounded half to even; raise Overflow (6) outside the range.

@@ -169,6 +169,8 @@ TipAnswer FrmTipShow(TipInfo& tip, const TipBoxStyle& style, const QString& text
             case platform::TipBoxAnswer::Cancel:
                 result.cancelled = true;
                 break;
+            case platform::TipBoxAnswer::NoAnswer:
+                break;
             }
             tip.Cancelled = result.cancelled;
             tip.Confirmed = result.confirmed;

@@ -8,8 +8,9 @@
 namespace platform {
 
 // How an HTML message box ends: Enter or the Sure button, Esc or the Cancel button (or the
-// close picture), F1 or the Help button, or its own countdown running out.
-enum class TipBoxAnswer { Confirm, Cancel, Help, TimeOut };
+// close picture), F1 or the Help button, its own countdown running out, or without any answer
+// (a box that failed while it was up leaves neither Cancelled nor Confirmed set).
+enum class TipBoxAnswer { Confirm, Cancel, Help, TimeOut, NoAnswer };
 
 // One HTML message box as a library asked for it.
 struct TipBoxRecord {

@@ -80,6 +80,10 @@ TEST(WindowPlace, MaximiseToggleKeepsAndRestoresTheSavedPlace)
     window.setCaption(QStringLiteral("QEM Client"));
     EXPECT_FALSE(NoWindowCHK(QStringLiteral("QEM Client")));
     EXPECT_TRUE(NoWindowCHK(QStringLiteral("Another")));
+    EXPECT_TRUE(NoWindowCHK(QStringLiteral("QEM Client"), &window)); // the asking window itself
+    window.setDeleteOnUnload(false);
+    window.Unload(); // an unloaded window only waits to be deleted
+    EXPECT_TRUE(NoWindowCHK(QStringLiteral("QEM Client")));
     platform::setSetting(QStringLiteral("Screen/Width"), QVariant());
     platform::setSetting(QStringLiteral("Screen/Height"), QVariant());
 }

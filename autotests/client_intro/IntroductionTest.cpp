@@ -120,6 +120,32 @@ TEST_F(Introduction, ProgressWithoutAMaximumIsIgnored)
     EXPECT_NE(shown(), half);
 }
 
+// The button strip holds its buttons whole and centred: the start button's right frame line
+// shows, and both ends keep the same bare margin.
+TEST_F(Introduction, TheButtonStripHoldsItsButtonsWhole)
+{
+    logInMember(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    qemm::FrmIntro* intro = openIntroduction(304);
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(eventually([intro] { return intro->buttonState(4) == qemm::FrmIntro::Normal; }, 20000));
+    const QImage strip = intro->PicSub()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect first = intro->PicSubCmd(1)->geometry();
+    const QRect last = intro->PicSubCmd(4)->geometry();
+    ASSERT_LT(last.right(), strip.width()) << "the start button is cut off";
+    const int y = last.center().y();
+    const QRgb ground = qRgb(214, 211, 206), grey = qRgb(132, 130, 132), white = qRgb(255, 255, 255);
+    // A raised button: white at its left edge, grey at its right.
+    EXPECT_EQ(strip.pixel(first.left(), y), white);
+    EXPECT_EQ(strip.pixel(last.right(), y), grey);
+    const int leftMargin = first.left(), rightMargin = strip.width() - 1 - last.right();
+    EXPECT_NEAR(leftMargin, rightMargin, 1);
+    EXPECT_GE(rightMargin, 12); // 195 twips
+    for (int x = 0; x < leftMargin; ++x)
+        EXPECT_EQ(strip.pixel(x, y), ground) << x;
+    for (int x = last.right() + 1; x < strip.width(); ++x)
+        EXPECT_EQ(strip.pixel(x, y), ground) << x;
+}
+
 // A test library that keeps what it is given.
 class IntroductionRecorded : public ClientSessionTest {
 protected:
@@ -210,6 +236,72 @@ TEST_P(IntroductionForgedHeader, IsRefusedWithAMessageAndAReport)
         reported = reported || (e.query.contains(QStringLiteral("func=GetItems")) && e.query.contains(QStringLiteral("REFUSED")));
     EXPECT_TRUE(reported);
 }
+
+// The test library's download failing: three failed tries end the job with "ERROR." (a
+// notice, the introduction closes), and a file that arrives but never unpacks is fetched three
+// times, after which the hand-over gives up and leaves the introduction open.
+struct LibraryDownloadCase {
+    const char* name;
+    enum Fault { FailEveryTry, NeverUnpacks } fault;
+    int downloads;
+    bool notice;
+    bool introductionStays;
+};
+
+class IntroductionLibraryDownload : public ClientSessionTest, public ::testing::WithParamInterface<LibraryDownloadCase> {};
+
+TEST_P(IntroductionLibraryDownload, EndsAsTheDownloadEnded)
+{
+    const LibraryDownloadCase& c = GetParam();
+    const QString path = QStringLiteral("/qem/dll/dl/qem2010.jpg");
+    logInMember(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    qemm::handOverAttempts() = 0;
+
+    switch (c.fault) {
+    case LibraryDownloadCase::FailEveryTry:
+        m_service.failNext(path, 3);
+        break;
+    case LibraryDownloadCase::NeverUnpacks:
+        m_service.server().addPage(path, [](service::Call& call) {
+            call.answerBytes(QByteArray(4096, 'x'), QStringLiteral("image/jpeg"));
+        });
+        break;
+    }
+
+    ScriptedTips tips;
+    qemm::FrmIntro* intro = openIntroduction(304);
+    ASSERT_NE(intro, nullptr);
+    intro->PicSubCmd_Click(4);
+    ASSERT_TRUE(answerQuestionPage(intro));
+    ASSERT_TRUE(eventually([&] {
+        return c.introductionStays ? qemm::handOverAttempts() > 3 : qemm::FrmIntro::current() == nullptr;
+    })) << "the hand-over did not end";
+
+    EXPECT_EQ(requestCount(path), c.downloads);
+    EXPECT_TRUE(qemm::testLibraryObject().isNull());
+    // Nothing usable was registered (a file that never unpacked may lie there, unsigned).
+    EXPECT_TRUE(platform::registeredPath(QStringLiteral("DLL_QEM.QEMTESTCLS")).isEmpty());
+    EXPECT_EQ(qemm::FrmIntro::current() != nullptr, c.introductionStays);
+    EXPECT_EQ(qemm::state().DownloadStop, !c.introductionStays);
+    bool noticed = false;
+    for (const platform::TipBoxRecord& box : tips.boxes())
+        noticed = noticed || box.html.contains(QStringLiteral("发生不可预料的错误"));
+    EXPECT_EQ(noticed, c.notice);
+    if (c.introductionStays) {
+        // A fourth entry does nothing: no further download.
+        qemm::ToShowMain(rowOf(304));
+        platform::pumpFor(2000);
+        EXPECT_EQ(requestCount(path), c.downloads);
+        qemm::FrmIntro::current()->Unload();
+    }
+    qemm::handOverAttempts() = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, IntroductionLibraryDownload,
+    ::testing::Values(LibraryDownloadCase{"error", LibraryDownloadCase::FailEveryTry, 3, true, false},
+                      LibraryDownloadCase{"third_attempt", LibraryDownloadCase::NeverUnpacks, 3, false, true}),
+    [](const ::testing::TestParamInfo<LibraryDownloadCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, IntroductionForgedHeader,

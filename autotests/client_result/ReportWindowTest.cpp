@@ -192,3 +192,72 @@ TEST_F(ReportWindow, AReportThatNeverCameEndsWithANoticeAndNoFeedbackPage)
     EXPECT_TRUE(m_tips.boxes().last().html.contains(QStringLiteral("未能为你顺利制作出测验结果分析报告")));
     EXPECT_TRUE(reportRequest().NoteWritten);
 }
+
+// The paid print's questions and payment: a balance below the fee never reaches the payment
+// page, a refused or failed payment charges nothing, and only a cancelled question stops (a
+// box that went without any answer does not hold the member back).
+TEST_F(ReportWindow, PrintingWithTooLittleMoneyARefusalOrNoAnswer)
+{
+    FrmSingleExp* w = openReport();
+    ASSERT_NE(w, nullptr);
+    const QString payPage = QStringLiteral("/qem/pri/qem_pri_MoneyCutForSome.asp");
+    const QString payQuestion = QStringLiteral("是否确定要付费打印本测验结果？");
+    const QString printQuestion = QStringLiteral("是否确定立即开始打印本测验结果？");
+    using A = platform::TipBoxAnswer;
+    struct Case {
+        const char* name;
+        qint64 balance;
+        std::function<void()> switches;
+        QList<std::pair<A, QString>> answers;
+        QString shown;    // a box that must have been shown
+        int payRequests;  // requests that reached the payment page
+        qint32 balanceAfter;
+        bool printed;
+    };
+    const QList<Case> cases = {
+        {"balance 4: the balance question", 4, [] {}, {{A::Cancel, QStringLiteral("本服务需要花费 5.00 元")}},
+         QStringLiteral("您当前帐上余额仅为 <b>4.00</b> 元"), 0, 4, false},
+        {"payment question cancelled", 5, [] {}, {{A::Cancel, payQuestion}}, payQuestion, 0, 5, false},
+        {"payment refused", 5, [this, payPage] { m_service.answerNext(payPage, 1, QStringLiteral("帐户余额不足！")); },
+         {{A::Confirm, payQuestion}}, QStringLiteral("帐户余额不足！"), 1, 5, false},
+        {"payment page failing", 5, [this, payPage] { m_service.failNext(payPage, -1); }, {{A::Confirm, payQuestion}},
+         QStringLiteral("导致本次付费失败"), -1, 5, false},
+        {"no answer to either question", 5, [] {}, {{A::NoAnswer, payQuestion}, {A::NoAnswer, printQuestion}},
+         QStringLiteral("您已经成功为此服务交付费用"), 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testTable()[m_row].DoneFieldA = 0;
+        const qint64 before = store().memberByIndex(memberIndex())->balance;
+        store().credit(memberIndex(), c.balance - before, QStringLiteral("adjust"), QString(), QStringLiteral("2026-03-02 10:00:00"));
+        member().Balance = qint32(c.balance);
+        m_service.clearSwitches();
+        m_service.clearLog();
+        c.switches();
+        const QString printedBefore = lastPrintFile();
+        ScriptedTips tips;
+        for (const auto& [answer, text] : c.answers)
+            tips.answer(answer, text);
+
+        w->PicSubCmd_MouseDown(1);
+        w->PicSubCmd_MouseDown(2);
+        if (c.printed)
+            EXPECT_TRUE(platform::waitUntil([&] { return lastPrintFile() != printedBefore; }, 120000));
+        else
+            platform::pumpFor(2000);
+
+        bool shown = false;
+        for (const platform::TipBoxRecord& box : tips.boxes())
+            shown = shown || box.html.contains(c.shown);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(tips.pendingAnswers(), 0);
+        if (c.payRequests >= 0)
+            EXPECT_EQ(transfers(payPage), c.payRequests);
+        else
+            EXPECT_GE(transfers(payPage), 1);
+        EXPECT_EQ(member().Balance, c.balanceAfter);
+        EXPECT_EQ(store().memberByIndex(memberIndex())->balance, c.balanceAfter);
+        EXPECT_EQ(testTable()[m_row].DoneFieldA, c.balanceAfter == c.balance ? 0 : 5);
+        EXPECT_EQ(lastPrintFile() != printedBefore, c.printed);
+    }
+}

@@ -2,10 +2,12 @@
 // for the analysis, and what a success changes in the client.
 #include "ResultFixture.h"
 
+#include "client/core/FrmImgs.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmSingleExp.h"
 #include "common/Scrambler.h"
 #include "platform/Clock.h"
+#include "platform/PictureBox.h"
 
 using namespace qemm;
 
@@ -210,4 +212,27 @@ TEST_F(Upload, AnAcceptedResultMarksTheRowUsedAndOpensTheReport)
     EXPECT_EQ(testTable()[row].PaidAmount, 0);
     EXPECT_EQ(form(QStringLiteral("FrmSingleExp")), nullptr);
     EXPECT_TRUE(m_tips.boxes().last().html.contains(QStringLiteral("谢谢！本测评顺利结束！")));
+}
+
+// The title strip shows the title icon at its own size at (150, 160) twips: every pixel of
+// the icon's place matches the icon, where a stretched corner of it would show one colour.
+TEST_F(Upload, TheTitleStripShowsTheWholeTitleIcon)
+{
+    FrmSaveData* window = FrmSaveData::instance();
+    ASSERT_NE(window, nullptr);
+    const QImage icon = FrmImgs::picture(QStringLiteral("ImgIcoCap")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(icon.size(), QSize(44, 11));
+    const QImage strip = window->PicTitle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // 665 x 165 twips from (150, 160): pixels 10..54 across and 11..21 down; the caption
+    // starts right of them, at 850 twips.
+    int same = 0;
+    QSet<QRgb> seen;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            same += strip.pixel(10 + x, 11 + y) == icon.pixel(x, y);
+            seen.insert(strip.pixel(10 + x, 11 + y));
+        }
+    EXPECT_GE(same, icon.width() * icon.height() * 9 / 10);
+    EXPECT_GT(seen.size(), 1);
+    window->Unload();
 }

@@ -16,6 +16,27 @@ TEST(Numeric, RoundHalfEven)
     EXPECT_DOUBLE_EQ(roundHalfEven(-0.56785, 4), -0.5678);
 }
 
+// Only a scaled value that is exactly a half is a tie; one a hair beside it rounds to the
+// nearer side, whatever a tolerance would call it.
+TEST(Numeric, RoundHalfEvenToPlacesTakesOnlyExactHalvesAsTies)
+{
+    const struct {
+        double value;
+        int decimals;
+        double rounded;
+    } cases[] = {
+        {0.036250000000000004, 4, 0.0363}, // 362.50000000000006 ten-thousandths
+        {0.03625, 4, 0.0362},              // (the same decimal written exactly: 362.5)
+        {1.015, 2, 1.01},                  // 101.49999999999999 hundredths
+        {0.00015, 4, 0.0001},              // 1.4999999999999998
+        {0.00025, 4, 0.0002},              // 2.5 exactly
+        {-0.00035, 4, -0.0004},            // -3.5 exactly
+        {2.675, 2, 2.68},                  // 267.5 exactly: to the even 268
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(roundHalfEven(c.value, c.decimals), c.rounded) << c.value << " to " << c.decimals;
+}
+
 TEST(Numeric, WholeNumberConversionsAndOverflow)
 {
     EXPECT_EQ(cLng(50 * 0.07), 4); // 3.5000000000000004 is above the half

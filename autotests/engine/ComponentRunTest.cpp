@@ -2,6 +2,7 @@
 // program folder where the signed file was registered, driven through its members and its
 // windows only.
 #include "common/CallerToken.h"
+#include "outside/language/LanguageAccess.h"
 #include "platform/Component.h"
 #include "platform/Form.h"
 #include "platform/Settings.h"
@@ -10,6 +11,7 @@
 #include "support/ManualTime.h"
 #include "support/ScopedClock.h"
 #include "support/ScriptedTips.h"
+#include "support/ServedComponents.h"
 #include "support/ServiceFixture.h"
 
 #include <QFile>
@@ -27,6 +29,9 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         platform::setSetting(QStringLiteral("ProgramFolder"), m_dir.path());
+        // Every run creates the language library's object, installed beside the test library
+        // as the launcher installs it.
+        ASSERT_FALSE(installServedComponent(QLatin1String(outside::language::kFileName), {QStringLiteral(QEM_SERVED_DIR)}).isEmpty());
     }
     void TearDown() override
     {

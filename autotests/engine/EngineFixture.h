@@ -2,6 +2,7 @@
 
 #include "common/CallerToken.h"
 #include "common/ErrorReport.h"
+#include "outside/language/LanguageAccess.h"
 #include "platform/Clock.h"
 #include "platform/Component.h"
 #include "platform/Form.h"
@@ -10,6 +11,7 @@
 #include "platform/Wait.h"
 #include "support/ManualTime.h"
 #include "support/ScopedClock.h"
+#include "support/ServedComponents.h"
 #include "support/ScriptedBoxes.h"
 #include "support/ScriptedTips.h"
 #include "tests/engine/QEMTESTCLS.h"
@@ -38,7 +40,15 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         platform::setSetting(QStringLiteral("ProgramFolder"), m_dir.path());
+        // Every run starts by creating the language library's object.
+        if (m_withLanguageLibrary)
+            ASSERT_TRUE(installLanguageLibrary());
         common::clearRecordedReports();
+    }
+
+    static bool installLanguageLibrary()
+    {
+        return !installServedComponent(QLatin1String(outside::language::kFileName), {QStringLiteral(QEM_SERVED_DIR)}).isEmpty();
     }
 
     void TearDown() override
@@ -85,6 +95,7 @@ protected:
     QString state() { return m_cls.get(QStringLiteral("AG")).toString(); }
 
     platform::ObjectRef m_cls;
+    bool m_withLanguageLibrary = true; // a fixture of runs without it clears this in its constructor
     std::unique_ptr<ScopedManualClock> m_clock = std::make_unique<ScopedManualClock>();
     QTemporaryDir m_dir;
 };

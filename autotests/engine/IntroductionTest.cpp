@@ -156,7 +156,35 @@ TEST_F(Introduction, TestsThatNeedA96DpiDisplayWarnOnOtherDisplays)
     }
 }
 
-TEST_F(Introduction, Big5WithoutTheLanguageLibraryShowsTheTextsAsWritten)
+// A program folder without the language library: the run reports it and tells the client it
+// has ended, whether or not Big5 texts were asked for; the introduction page still opens.
+class IntroductionWithoutLanguageLibrary : public Introduction {
+protected:
+    IntroductionWithoutLanguageLibrary() { m_withLanguageLibrary = false; }
+};
+
+TEST_F(IntroductionWithoutLanguageLibrary, TheRunEndsAtOnceAndShowsTheTextsAsWritten)
+{
+    for (const bool big5 : {false, true}) {
+        SCOPED_TRACE(big5 ? "Big5" : "GB");
+        if (big5) {
+            QFile marker(folder() + QStringLiteral("/big5.ini"));
+            ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        }
+        common::clearRecordedReports();
+        FrmFace* face = openPage(21);
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->isVisible());
+        EXPECT_EQ(rs().Language, big5 ? 2 : 1);
+        EXPECT_EQ(rs().LastErrorNumber, 429); // "LANGobjCreate" was reported
+        EXPECT_EQ(state(), QStringLiteral("END."));
+        EXPECT_EQ(rs().TimeLeftLabel, QStringLiteral("总剩余时间"));
+        EXPECT_EQ(rs().LanguageFont.family(), big5 ? QStringLiteral("細明體") : QStringLiteral("宋体"));
+    }
+}
+
+// With the library in place the run goes on, and a Big5 run converts its texts.
+TEST_F(Introduction, WithTheLanguageLibraryTheRunGoesOn)
 {
     QFile marker(folder() + QStringLiteral("/big5.ini"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
@@ -164,8 +192,6 @@ TEST_F(Introduction, Big5WithoutTheLanguageLibraryShowsTheTextsAsWritten)
     FrmFace* face = openPage(21);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(rs().Language, 2);
-    EXPECT_EQ(rs().LastErrorNumber, 429); // "LANGobjCreate" was reported
     EXPECT_EQ(state(), QStringLiteral("DOING."));
-    EXPECT_EQ(rs().TimeLeftLabel, QStringLiteral("总剩余时间"));
-    EXPECT_EQ(rs().LanguageFont.family(), QStringLiteral("細明體"));
+    EXPECT_EQ(rs().TimeLeftLabel, QStringLiteral("總剩餘時間"));
 }

@@ -112,10 +112,7 @@ protected:
 
     bool installDownloadLibrary()
     {
-        for (const ServedComponent& c : servedComponents({QStringLiteral(QEM_SERVED_DIR)}))
-            if (c.fileName.compare(QStringLiteral("qemd2010.dll"), Qt::CaseInsensitive) == 0)
-                return !installComponent(c).isEmpty();
-        return false;
+        return !installServedComponent(QStringLiteral("qemd2010.dll"), {QStringLiteral(QEM_SERVED_DIR)}).isEmpty();
     }
 
     int m_quiet = platform::manualQuietMs();

@@ -211,12 +211,14 @@ TEST_F(EngineTest, QuitRuleAbandonsAsksOrClosesByWhatHasBeenAnswered)
         EXPECT_TRUE(tips.boxes().at(0).onTop);
         EXPECT_EQ(tips.boxes().at(0).timeOut, 60);
     }
-    {
-        // 7 of 10 untimed asks; Sure quits with the answers saved.
+    // 7 of 10 untimed asks; Sure quits with the answers saved, and so does a box that went
+    // without any answer: only a cancelled question keeps the run.
+    for (const platform::TipBoxAnswer answer : {platform::TipBoxAnswer::Confirm, platform::TipBoxAnswer::NoAnswer}) {
         ScriptedTips tips;
-        tips.answer(platform::TipBoxAnswer::Confirm);
+        tips.answer(answer);
         run(3, 4, 0);
         EXPECT_TRUE(UnloadTip());
+        EXPECT_FALSE(rs().Tip.Cancelled);
         EXPECT_EQ(rs().StateText, QStringLiteral("ABORT."));
         EXPECT_EQ(rs().CurrentItem, 10);
     }

@@ -142,6 +142,9 @@ TEST(AbilityEstimation, ResultsAreRoundedHalfToEven)
     // 312.5 and 937.5 ten-thousandths.
     expectEstimate(theta("10", filled(2, 0.25), filled(2, 0)), 0, 0.0312, 5.6569, "0.03125");
     expectEstimate(theta("101010", filled(6, 0.25), filled(6, 0)), 0, 0.0938, 3.266, "0.09375");
+    // 0.01 + 0.01 + 0.0625 + 0.0625 quarters sum to 0.036250000000000004: a hair above the
+    // half, so up, not to the even 362.
+    expectEstimate(theta("1001", oneBased({0.1, 0.1, 0.25, 0.25}), filled(4, 0)), 0, 0.0363, 5.2523, "1001");
 }
 
 // Expected values in the tables below come from an independent computation of the same
@@ -212,8 +215,31 @@ TEST(AbilityEstimationGraded, RefusedInput)
     expectRefused(graded("123", filled(3, 1), textsFilled(2, kThresholds)), "thresholds too short");
     // Every answer's probability lies outside (0.00001, 0.99999): nothing to divide by.
     expectRefused(graded("10", filled(2, 1), textsFilled(2, "-100")), "zero second derivative");
-    // Top category without passes, and no category with a usable probability at θ = 3.
-    expectRefused(graded("1", filled(1, 1), textsFilled(1, "-100")), "zero information");
+    // Top category without passes; at θ = 3 category 0 of a threshold at -100 has the
+    // probability 0 in double precision, a division by zero in the information.
+    expectRefused(graded("1", filled(1, 1), textsFilled(1, "-100")), "category of probability 0");
+    // Equal thresholds: the category between them can never occur.
+    expectRefused(graded("1234", filled(4, 1), textsFilled(4, "-1#0#0#1")), "equal thresholds");
+    expectRefused(graded("0000", filled(4, 1), textsFilled(4, "-1#0#0#1")), "equal thresholds, no passes");
+}
+
+TEST(AbilityEstimationGraded, InformationCountsCategoriesTheEstimateLeftOut)
+{
+    // Steep items at θ = -0.2: categories 0 and 3 lie below 0.00001 and are left out of the
+    // passes, yet they add 0.0002 to the information (16.0001 without them).
+    expectEstimate(graded("1212", filled(4, 4), textsFilled(4, "-3#-0.2#3")), -0.2, 16.0003, 0.25, "steep items");
+}
+
+TEST(AbilityEstimationGraded, ThresholdTextsChangedBetweenCallsAreReadAgain)
+{
+    QStringList thresholds = textsFilled(4, kThresholds);
+    expectEstimate(graded("2314", filled(4, 1), thresholds), 0.5859, 1.2637, 0.8896, "first read");
+    thresholds[2] = QStringLiteral("-1#0#1"); // the same list, one item now short of a number
+    expectRefused(graded("2314", filled(4, 1), thresholds), "item 2 short");
+    thresholds[2] = kThresholds;
+    expectEstimate(graded("2314", filled(4, 1), thresholds), 0.5859, 1.2637, 0.8896, "mended");
+    // Fewer items of the same list: only their texts count.
+    expectEstimate(graded("44", filled(2, 1), thresholds), 3, 0.3015, 1.8213, "two of four items");
 }
 
 TEST(AbilityEstimationGraded, Table)

@@ -37,6 +37,14 @@ void serveComponents(ServiceFixture& service, const QList<ServedComponent>& comp
     }
 }
 
+QString installServedComponent(const QString& fileName, const QStringList& folders)
+{
+    for (const ServedComponent& c : servedComponents(folders))
+        if (c.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            return installComponent(c);
+    return {};
+}
+
 QString installComponent(const ServedComponent& c)
 {
     QFile f(QDir(c.folder).filePath(c.servedName));

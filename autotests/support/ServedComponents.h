@@ -33,6 +33,8 @@ void serveComponents(ServiceFixture& service, const QList<ServedComponent>& comp
 
 // Unpacks a served component into the program folder with zlib and registers it; the path.
 QString installComponent(const ServedComponent& component);
+// The same for the component of a file name (any case) in the served folders; "" when none.
+QString installServedComponent(const QString& fileName, const QStringList& folders);
 
 // While it exists, the installed manual clock moves on by `stepMs` every `everyMs` of real
 // time whenever the condition holds, so that a test waiting out a long time-out (a peer that

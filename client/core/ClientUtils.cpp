@@ -41,11 +41,15 @@ bool FormLoadedCHK(const QString& name)
     return false;
 }
 
-bool NoWindowCHK(const QString& caption)
+bool NoWindowCHK(const QString& caption, const QWidget* except)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->windowTitle() == caption)
-            return false;
+        if (w == except || w->windowTitle() != caption)
+            continue;
+        // An unloaded window only waits to be deleted: it is gone.
+        if (auto* form = qobject_cast<platform::Form*>(w); form && !form->isLoaded())
+            continue;
+        return false;
     }
     return true;
 }

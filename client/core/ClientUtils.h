@@ -23,8 +23,8 @@ void OpenInBrowser(const QString& address, QWidget* owner = nullptr);
 
 // True when a loaded window of the library has exactly this name.
 bool FormLoadedCHK(const QString& name);
-// True when no top-level window has this title.
-bool NoWindowCHK(const QString& caption);
+// True when no top-level window but `except` has this title (unloaded windows do not count).
+bool NoWindowCHK(const QString& caption, const QWidget* except = nullptr);
 
 // False (after a report and a notice) when the screen is narrower than minWidth and lower than
 // minHeight pixels, both.

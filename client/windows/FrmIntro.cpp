@@ -211,17 +211,23 @@ void FrmIntro::layoutControls()
     const double w = ScaleWidth();
     const double h = ScaleHeight();
     double stripWidth = 930;
+    double buttonsWidth = 0;
     double buttonHeight = 0;
+    int shown = 0;
     for (int i = 1; i <= 4; ++i) {
         if (m_cmd[i]->isHidden() && state().AgentEdition && (i == 2 || i == 3))
             continue;
         stripWidth += m_cmd[i]->Width();
+        buttonsWidth += m_cmd[i]->Width();
         buttonHeight = std::max(buttonHeight, m_cmd[i]->Height());
+        ++shown;
     }
     const double stripHeight = buttonHeight + 120;
     const double stripTop = h - stripHeight - 150;
     m_picSub->Move((w - stripWidth) / 2, stripTop, stripWidth, stripHeight);
-    double x = 465;
+    // The buttons, 180 apart, stand centred in the strip: its 930 twips beyond their widths
+    // leave an even margin at both ends, so the last one is never cut off.
+    double x = (stripWidth - buttonsWidth - 180.0 * std::max(0, shown - 1)) / 2;
     for (int i = 1; i <= 4; ++i) {
         if (state().AgentEdition && (i == 2 || i == 3))
             continue;

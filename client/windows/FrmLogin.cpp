@@ -68,21 +68,6 @@ void styleBox(QLineEdit* box, bool password)
     box->hide();
 }
 
-// A window of a running client with this caption: any top-level window of the process that
-// bears it, except windows of this library that have been unloaded and only wait to be
-// deleted; a client in another process holds the instance lock instead.
-bool anotherWindowBears(const QString& caption, const QWidget* self)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == self || w->windowTitle() != caption)
-            continue;
-        if (auto* form = qobject_cast<platform::Form*>(w); form && !form->isLoaded())
-            continue;
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 qint16& LoginTries()
@@ -222,7 +207,8 @@ void FrmLogin::onLoad()
         else
             s.AppCaption = GBShow(productTitle()) + QStringLiteral(" v") + versionText();
         m_instance = std::make_unique<platform::SingleInstance>(s.AppCaption);
-        if (anotherWindowBears(s.AppCaption, this) || !m_instance->tryAcquire()) {
+        // A client in another process holds the instance lock instead of a window.
+        if (!NoWindowCHK(s.AppCaption, this) || !m_instance->tryAcquire()) {
             qCInfo(lcClient) << "another client is running; this one ends";
             m_instance.reset();
             s.StateText = QStringLiteral("END.");

@@ -6,7 +6,6 @@
 #include "client/core/FrmImgs.h"
 #include "client/core/LangWrap.h"
 #include "client/core/TestTable.h"
-#include "client/windows/WindowStrips.h"
 #include "platform/Label.h"
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
@@ -107,7 +106,7 @@ void FrmNote::layoutControls()
     m_picWaiting->Move(60, 60, w - 210, wbHeight);
     m_picPB->Move((m_picWaiting->ScaleWidth() - 4000) / 2, m_picWaiting->ScaleHeight() / 3, 4000, 400);
     m_picSB->Move(60, 60 + wbHeight + 60, w - 210, 360);
-    paintStatusFrame(m_picSB);
+    DrawSBFrame(m_picSB, true);
     m_imgClose->Move(w - 480, 60 + wbHeight + 60 + 60, 195, 195);
     m_imgClose->setPicture(FrmImgs::picture(QStringLiteral("CmdCLose"), 0));
     m_imgClose->raise();

@@ -10,7 +10,6 @@
 #include "client/core/TestTable.h"
 #include "client/windows/FrmTip.h"
 #include "client/windows/WindowSeams.h"
-#include "client/windows/WindowStrips.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "platform/Clock.h"
@@ -183,14 +182,14 @@ void FrmSaveData::layoutControls()
     // A fixed size: the title strip above, the page, the status bar with the progress frame.
     const double w = Width(), h = Height();
     m_picTitle->Move(0, 0, w - 600, 460);
-    paintTitleStrip(m_picTitle, GBShow(QStringLiteral("数据分析")));
+    DrawTitle(m_picTitle, GBShow(QStringLiteral("数据分析")), 0);
     m_wb->setGeometry(int(60 / 15.0), int(520 / 15.0), int((w - 270) / 15.0), int((h - 1280) / 15.0));
     m_picWaiting->setGeometry(m_wb->geometry());
     m_imgClose->Move(w - 480, 150, 195, 195);
     m_imgClose->setPicture(FrmImgs::picture(QStringLiteral("CmdCLose"), 0));
     const double sbTop = 520 + (h - 1280) + 60;
     m_picSB->Move(60, sbTop, w - 270, 360);
-    paintStatusFrame(m_picSB);
+    DrawSBFrame(m_picSB, true);
     m_picPB->Move(m_picSB->ScaleWidth() - 30 - 2400, 30, 2400, 300);
     PBs(m_progress);
 }

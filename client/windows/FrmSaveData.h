@@ -43,6 +43,7 @@ public:
     platform::WebPane* WB() const { return m_wb; }
     platform::PictureBox* ImgClose() const { return m_imgClose; }
     platform::PictureBox* PicPB() const { return m_picPB; }
+    platform::PictureBox* PicTitle() const { return m_picTitle; }
     // The service's last answer of the running upload.
     QString lastAnswer() const { return m_lastAnswer; }
 

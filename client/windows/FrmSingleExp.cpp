@@ -18,7 +18,6 @@
 #include "client/windows/FrmNote.h"
 #include "client/windows/FrmTip.h"
 #include "client/windows/WindowSeams.h"
-#include "client/windows/WindowStrips.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "common/Scrambler.h"
@@ -302,7 +301,7 @@ void FrmSingleExp::layoutControls()
     const double bottom = 60 + height;
     m_picSubBg->Move(60, bottom + 60, Width(), m_picSubBg->Height());
     m_picSB->Move(60, bottom + a + 60, Width() - 210, 360);
-    paintStatusFrame(m_picSB);
+    DrawSBFrame(m_picSB, true);
     ProgressShow(m_progress, m_progressText);
 }
 
@@ -547,7 +546,8 @@ void FrmSingleExp::printReport()
             fee + QStringLiteral(".00 元费用！</font>\r\n") + chmIcon() +
             QStringLiteral(" <font style=font-size:10.5pt;color:#006600>是否确定要付费打印本测验结果？</font><br>"
                            "<font style=font-size:9pt;color:#000000>付费后，您可以重复多次打印本结果！</font>");
-        if (!askQuestion(GBShow(question), 120, false))
+        // Only a member who cancels (or lets the box run out) is held back.
+        if (FrmTipShow(GBShow(question), true, false, 120, {}, {}, {}, true, true).Cancelled)
             return;
         const QString record = QStringLiteral("<TI>") + QString::number(row.TestId) + QStringLiteral("</TI><UI>") + m.UserIndex +
                                QStringLiteral("</UI><UN>") + m.UserName + QStringLiteral("</UN><WA>") + m.WalletCode +
@@ -571,7 +571,7 @@ void FrmSingleExp::printReport()
                                             "<font style=font-size:9pt;color:#000000>请开启您的打印机设备，并插入A4大小的打印纸！</font></font>\r\n") +
                              chmIcon() +
                              QStringLiteral(" <font style=font-size:10.5pt;color:#006600>是否确定立即开始打印本测验结果？</font>");
-    if (!askQuestion(GBShow(question), 120, false)) {
+    if (FrmTipShow(GBShow(question), true, false, 120, {}, {}, {}, true, true).Cancelled) {
         writeTabMessage(QStringLiteral("取消打印当前测验结果 ..."));
         return;
     }

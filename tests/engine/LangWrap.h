@@ -12,9 +12,8 @@ class QWidget;
 // that every window and painter uses.
 namespace qemtest {
 
-// Creates the language library's object (Big5 mode only; it is not needed otherwise). A
-// library that cannot be created is reported once as "LANGobjCreate"; texts are then shown as
-// written.
+// Creates the language library's object (the start of every run). A library that cannot be
+// created is reported once as "LANGobjCreate"; texts are then shown as written.
 void LANGobjCreate();
 // Ends the language object (the class's end).
 using common::lang::hasLanguageObject;

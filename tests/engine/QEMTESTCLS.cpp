@@ -176,9 +176,14 @@ void QEMTESTCLS::TestRunStart()
         if (QFile::exists(platform::programFolder() + QStringLiteral("/big5.ini")))
             s.Language = 2;
     });
-    // Only Big5 texts need the language library; without it texts are shown as written.
-    if (s.Language == 2)
-        quietly([] { LANGobjCreate(); });
+    // Every run needs the language library: when it cannot be created the client is told the
+    // run has ended ("END." with no answers stores nothing), while the introduction page still
+    // opens.
+    quietly([&] {
+        LANGobjCreate();
+        if (!hasLanguageObject())
+            s.StateText = state::End;
+    });
     quietly([] { SetAllFonts(); });
     quietly([&] {
         const double twipsPerPixel =

@@ -204,8 +204,9 @@ bool UnloadTip()
         if (s.QuitTries < 3) {
             FrmTipShow(GBShow(kQuitQuestion), true, true, 60, QString(), QString(), QString(), QString(), QString(),
                        true, true);
-            // Only the Sure answer quits; Esc, Cancel and the time-out keep the run going.
-            if (!s.Tip.Confirmed)
+            // Esc, Cancel and the time-out keep the run going; a box that went without any
+            // answer does not hold the member back.
+            if (s.Tip.Cancelled)
                 return false;
         }
         SaveMyData();

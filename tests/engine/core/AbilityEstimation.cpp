@@ -156,6 +156,53 @@ void cumulative(double a, const double* thresholds, int k, double theta, QVector
         w[j] = pStar[j] * (1.0 - pStar[j]);
 }
 
+// Item i's K thresholds, read from the texts once: the windows estimate after every answer
+// with the same texts, and reading them again each time cost far more than the estimate.
+struct ThresholdTable {
+    QStringList texts; // the texts these numbers were read from (items 1..n of them)
+    qsizetype items = 0;
+    int k = 0;
+    QVector<double> b; // item i's thresholds at [(i - 1) * k, i * k)
+    bool ok = false;
+};
+
+// The thresholds of items 1..n, or null when an item's text holds fewer than K numbers (K
+// read from item 1's text) or one that is no number. The last table read is kept; the window
+// thread is the only caller, each thread keeps its own.
+const ThresholdTable* thresholdTable(const QStringList& thresholds, qsizetype n)
+{
+    thread_local ThresholdTable cached;
+    // Equal lists compare in a moment when they share their data, as a caller's unchanged
+    // list does with the copy kept here.
+    if (cached.items == n && cached.texts == thresholds)
+        return cached.ok ? &cached : nullptr;
+
+    ThresholdTable table;
+    table.texts = thresholds;
+    table.items = n;
+    table.k = int(thresholds.at(1).count(u'#')) + 1;
+    table.b.reserve(n * table.k);
+    table.ok = true;
+    for (qsizetype i = 1; i <= n && table.ok; ++i) {
+        const QStringList parts = thresholds.at(i).split(u'#');
+        if (parts.size() < table.k) {
+            table.ok = false;
+            break;
+        }
+        for (int j = 0; j < table.k; ++j) {
+            bool ok = false;
+            const double value = common::num::toDouble(parts.at(j), &ok);
+            if (!ok) {
+                table.ok = false;
+                break;
+            }
+            table.b.append(value);
+        }
+    }
+    cached = std::move(table);
+    return cached.ok ? &cached : nullptr;
+}
+
 } // namespace
 
 bool GetThetaGRM(const QString& responses, const QVector<double>& a, const QStringList& thresholds,
@@ -169,23 +216,11 @@ bool GetThetaGRM(const QString& responses, const QVector<double>& a, const QStri
     if (!allDigits(responses))
         return false;
 
-    const int k = int(thresholds.at(1).count(u'#')) + 1;
-
-    // Item i's thresholds at [(i - 1) * k, i * k).
-    QVector<double> b;
-    b.reserve(n * k);
-    for (qsizetype i = 1; i <= n; ++i) {
-        const QStringList parts = thresholds.at(i).split(u'#');
-        if (parts.size() < k)
-            return false;
-        for (int j = 0; j < k; ++j) {
-            bool ok = false;
-            const double value = common::num::toDouble(parts.at(j), &ok);
-            if (!ok)
-                return false;
-            b.append(value);
-        }
-    }
+    const ThresholdTable* table = thresholdTable(thresholds, n);
+    if (!table)
+        return false;
+    const int k = table->k;
+    const QVector<double>& b = table->b;
 
     QVector<int> x(n + 1, 0);
     double digitSum = 0.0;
@@ -230,14 +265,16 @@ bool GetThetaGRM(const QString& responses, const QVector<double>& a, const QStri
 
     th = std::clamp(th, -kGrmThetaLimit, kGrmThetaLimit);
 
-    // Test information at the final θ: every item, every category, whatever was answered.
+    // Test information at the final θ: every item, every category, whatever was answered and
+    // however unlikely; only the passes above leave unlikely answers out. A category that
+    // cannot occur (equal thresholds) divides by zero: no estimate.
     double info = 0.0;
     for (qsizetype i = 1; i <= n; ++i) {
         cumulative(a[i], b.constData() + (i - 1) * k, k, th, pStar, w);
         for (int j = 0; j <= k; ++j) {
             const double p = pStar[j] - pStar[j + 1];
-            if (p < kProbabilityLow || p > kProbabilityHigh)
-                continue;
+            if (p == 0.0)
+                return false;
             const double d = w[j] - w[j + 1];
             info += a[i] * a[i] * d * d / p;
         }
