@@ -32,6 +32,10 @@ using Values = ClientContext::Values;
 
 constexpr qint64 kPrintFee = 5;
 constexpr qint64 kTransferFloor = 10;
+// Card passwords are locked like logins: this many wrong tries within the window, per card and
+// per member, and the card page refuses every try until the window has passed.
+constexpr int kCardLockTries = 5;
+constexpr qint64 kCardLockSeconds = 15 * 60;
 
 // Whether the identity a record carries is the session's member: index, name and, when the
 // record names one, wallet code.
@@ -62,6 +66,31 @@ bool acceptableEmail(const QString& email)
 {
     static const QRegularExpression shape(QStringLiteral("^[^\\s@<>\"'&#]+@[^\\s@<>\"'&#]+\\.[^\\s@<>\"'&#]+$"));
     return email.size() >= 10 && email.size() <= 60 && shape.match(email).hasMatch();
+}
+
+// The keys under which wrong card passwords are counted (names of members never hold "#").
+QString cardKey(const QString& serial) { return QStringLiteral("#card ") + serial; }
+QString cardMemberKey(qint64 member) { return QStringLiteral("#card member ") + QString::number(member); }
+
+// Tops up a member's account with a prepaid card, counting wrong tries per card and per member.
+Store::CardUse topUp(ClientContext& context, qint64 member, const QString& serial, const QString& password, qint64* value)
+{
+    Store& store = context.store();
+    const qint64 nowSecs = ClientContext::now().toSecsSinceEpoch();
+    const qint64 since = nowSecs - kCardLockSeconds;
+    if (store.loginFailures(cardKey(serial), since) >= kCardLockTries ||
+        store.loginFailures(cardMemberKey(member), since) >= kCardLockTries)
+        return Store::CardUse::WrongPassword;
+    const Store::CardUse use = store.useCard(member, serial, password, ClientContext::nowText(), value);
+    if (use == Store::CardUse::WrongPassword || use == Store::CardUse::NoCard) {
+        if (use == Store::CardUse::WrongPassword)
+            store.recordLoginFailure(cardKey(serial), nowSecs);
+        store.recordLoginFailure(cardMemberKey(member), nowSecs);
+    } else if (use == Store::CardUse::ToppedUp) {
+        store.clearLoginFailures(cardKey(serial));
+        store.clearLoginFailures(cardMemberKey(member));
+    }
+    return use;
 }
 
 void balance(Call& call, ClientContext& context)
@@ -163,6 +192,7 @@ void changePassword(Call& call, ClientContext& context, bool agentForm)
         call.answer(QStringLiteral("FAIL"));
         return;
     }
+    context.endOtherSessions(call, m->index);
     call.answer(agentForm ? QStringLiteral("True") : QStringLiteral("OK."));
 }
 
@@ -178,9 +208,8 @@ void useCard(Call& call, ClientContext& context)
         call.answer(QStringLiteral("0"));
         return;
     }
-    call.answer(context.store().useCard(m->index, serial, password, ClientContext::nowText()) == Store::CardUse::ToppedUp
-                    ? QStringLiteral("1")
-                    : QStringLiteral("0"));
+    call.answer(topUp(context, m->index, serial, password, nullptr) == Store::CardUse::ToppedUp ? QStringLiteral("1")
+                                                                                                : QStringLiteral("0"));
 }
 
 void transfer(Call& call, ClientContext& context)
@@ -329,11 +358,11 @@ void cardUseForm(Call& call, ClientContext& context, const QString& action)
 void cardUse(Call& call, ClientContext& context)
 {
     const std::optional<MemberRecord> m = context.member(call);
-    const QString serial = ClientContext::field(call, QStringLiteral("serial")).trimmed();
-    const QString password = ClientContext::field(call, QStringLiteral("password")).trimmed();
+    const QString serial = ClientContext::postField(call, QStringLiteral("serial")).trimmed();
+    const QString password = ClientContext::postField(call, QStringLiteral("password")).trimmed();
     qint64 value = 0;
     if (!m || !isDigits(serial) || !isDigits(password) ||
-        context.store().useCard(m->index, serial, password, ClientContext::nowText(), &value) != Store::CardUse::ToppedUp) {
+        topUp(context, m->index, serial, password, &value) != Store::CardUse::ToppedUp) {
         message(call, context, QStringLiteral("测评卡充值"), QStringLiteral("卡号或密码有错误！充值失败！"));
         return;
     }
@@ -342,12 +371,12 @@ void cardUse(Call& call, ClientContext& context)
 
 void register_(Call& call, ClientContext& context)
 {
-    const QString name = ClientContext::field(call, QStringLiteral("name")).trimmed().toLower();
-    const QString password = ClientContext::field(call, QStringLiteral("password"));
-    const QString email = ClientContext::field(call, QStringLiteral("email")).trimmed();
+    const QString name = ClientContext::postField(call, QStringLiteral("name")).trimmed().toLower();
+    const QString password = ClientContext::postField(call, QStringLiteral("password"));
+    const QString email = ClientContext::postField(call, QStringLiteral("email")).trimmed();
     static const QRegularExpression nameShape(QStringLiteral("^[A-Za-z0-9\\x{4e00}-\\x{9fa5}]{3,30}$"));
     if (!nameShape.match(name).hasMatch() || !acceptablePassword(password) ||
-        password != ClientContext::field(call, QStringLiteral("password2")) || (!email.isEmpty() && !acceptableEmail(email))) {
+        password != ClientContext::postField(call, QStringLiteral("password2")) || (!email.isEmpty() && !acceptableEmail(email))) {
         message(call, context, QStringLiteral("免费注册"), QStringLiteral("注册信息有误，请检查后重新填写！"));
         return;
     }
@@ -360,20 +389,21 @@ void register_(Call& call, ClientContext& context)
 void passwordReset(Call& call, ClientContext& context)
 {
     const std::optional<MemberRecord> m = context.member(call);
-    const QString oldPassword = ClientContext::field(call, QStringLiteral("old"));
-    const QString newPassword = ClientContext::field(call, QStringLiteral("new"));
+    const QString oldPassword = ClientContext::postField(call, QStringLiteral("old"));
+    const QString newPassword = ClientContext::postField(call, QStringLiteral("new"));
     if (!m || !context.store().checkPassword(m->index, oldPassword) || !acceptablePassword(newPassword) ||
-        newPassword != ClientContext::field(call, QStringLiteral("new2")) || !context.store().setPassword(m->index, newPassword)) {
+        newPassword != ClientContext::postField(call, QStringLiteral("new2")) || !context.store().setPassword(m->index, newPassword)) {
         message(call, context, QStringLiteral("修改密码"), QStringLiteral("密码修改失败！"));
         return;
     }
+    context.endOtherSessions(call, m->index);
     message(call, context, QStringLiteral("修改密码"), QStringLiteral("密码已经修改成功！"));
 }
 
 void emailEdit(Call& call, ClientContext& context)
 {
     const std::optional<MemberRecord> m = context.member(call);
-    const QString address = ClientContext::field(call, QStringLiteral("email")).trimmed();
+    const QString address = ClientContext::postField(call, QStringLiteral("email")).trimmed();
     if (!m || !acceptableEmail(address) || !context.store().setEmail(m->index, address)) {
         message(call, context, QStringLiteral("设置电子信箱"), QStringLiteral("电子邮件地址无效，未作修改！"));
         return;

@@ -1,6 +1,8 @@
 #include "service/ClientContext.h"
 
+#include "common/Inflate.h"
 #include "common/Scrambler.h"
+#include "platform/CodePage.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -35,6 +37,15 @@ void ClientContext::openStore()
         qWarning("qem-service: the sample members could not be stored");
 }
 
+QByteArray ClientContext::catalogueFile(bool agent)
+{
+    std::lock_guard<std::mutex> lock(m_catalogueMutex);
+    QByteArray& file = m_catalogueFiles[agent ? 1 : 0];
+    if (file.isEmpty())
+        file = common::deflateZlib(platform::codepage::toGbk(m_data.fileStamp() + m_data.catalogueText(agent)));
+    return file;
+}
+
 QDateTime ClientContext::now() { return platform::clock().now(); }
 
 QString ClientContext::nowText() { return now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
@@ -60,20 +71,35 @@ std::optional<MemberRecord> ClientContext::member(Call& call)
 
 void ClientContext::signIn(Call& call, const MemberRecord& member)
 {
-    const QString session = call.session();
     // A new login starts without the pieces of an earlier one.
-    for (const char* kind : {"result", "log", "agentlog"})
-        store().clearPieces(session, QLatin1String(kind));
+    const QString old = call.existingSession();
+    if (!old.isEmpty())
+        for (const char* kind : {"result", "log", "agentlog"})
+            store().clearPieces(old, QLatin1String(kind));
+    call.renewSession();
     call.setSessionValue(QStringLiteral("member"), QString::number(member.index));
 }
 
 void ClientContext::signOut(Call& call)
 {
-    if (!call.existingSession().isEmpty())
-        call.setSessionValue(QStringLiteral("member"), QString());
+    call.endSession();
+}
+
+void ClientContext::endOtherSessions(Call& call, qint64 member)
+{
+    const QString index = QString::number(member);
+    call.server().endSessionsWhere(QStringLiteral("member"), index, call.existingSession());
+    call.server().endSessionsWhere(QStringLiteral("sisterMember"), index, call.existingSession());
 }
 
 QString ClientContext::code(const Call& call) { return common::DeCyptSimple(call.query(QStringLiteral("code"))); }
+
+QString ClientContext::postField(const Call& call, const QString& key)
+{
+    if (call.method() != QLatin1String("POST"))
+        return {};
+    return call.form(key).remove(QChar(0));
+}
 
 QString ClientContext::field(const Call& call, const QString& key)
 {

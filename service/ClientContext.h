@@ -28,6 +28,9 @@ public:
     // pages are never asked for costs nothing to start.
     Store& store();
     const SampleData& data() const { return m_data; }
+    // The served catalogue file (a bare zlib stream of stamp and pieces), composed once: the
+    // sample content does not change while the service runs.
+    QByteArray catalogueFile(bool agent);
     QString stateFolder() const { return m_stateFolder; }
 
     // The service's clock is the installed one, so that a test's manual clock moves it too.
@@ -37,8 +40,11 @@ public:
 
     // The member signed in on the request's session (by the login, or by the partner portal).
     std::optional<MemberRecord> member(Call& call);
+    // A login gives the session a new id; a logout ends it.
     void signIn(Call& call, const MemberRecord& member);
     void signOut(Call& call);
+    // After a password change: every other session of the member ends.
+    void endOtherSessions(Call& call, qint64 member);
     // A value of the request's own session without creating one; empty when there is none.
     QString sessionValue(Call& call, const QString& key) const;
 
@@ -47,6 +53,9 @@ public:
     // A form field from the body, or from the query when the form came by GET. Zero bytes, which
     // a browser pane's form text may carry at its end, are dropped.
     static QString field(const Call& call, const QString& key);
+    // A form field of a POST body alone: what changes an account never comes from an address,
+    // which a link or a picture on another site can make a browser request.
+    static QString postField(const Call& call, const QString& key);
 
     using Values = QHash<QString, QString>;
     // A page: the template's body with its "{{name}}" places filled (the values are HTML
@@ -65,6 +74,8 @@ private:
     std::once_flag m_opened;
     Store m_store;
     SampleData m_data;
+    std::mutex m_catalogueMutex;
+    QByteArray m_catalogueFiles[2];
     QString m_problem;
 };
 

@@ -41,9 +41,9 @@ QString filler(qsizetype length)
 }
 
 // The list number of a login: year and month, then a counter of the month's logins.
-QString listNumber(ClientContext& context)
+QString listNumber(ClientContext& context, const QDateTime& now)
 {
-    const QString month = ClientContext::now().toString(QStringLiteral("yyMM"));
+    const QString month = now.toString(QStringLiteral("yyMM"));
     const qint64 n = context.store().nextCounter(QStringLiteral("nt") + month) % 10000;
     return month + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
 }
@@ -66,15 +66,18 @@ void login(Call& call, ClientContext& context, bool agentForm)
     const QString password = tagValue(record, QStringLiteral("PW"));
     const QString stamp = context.data().stamp();
     Store& store = context.store();
-    const qint64 nowSecs = ClientContext::now().toSecsSinceEpoch();
+    // The clock is read once: reading the local time takes a lock every worker shares.
+    const QDateTime now = ClientContext::now();
+    const qint64 nowSecs = now.toSecsSinceEpoch();
 
     // Refusals are numbers: 0 wrong name or password, 2 too many failed tries, 3 an account of
     // another edition or a wrong service code.
     QString refusal;
     std::optional<MemberRecord> member;
+    const int failures = name.isEmpty() ? 0 : store.loginFailures(name, nowSecs - kLoginLockSeconds);
     if (name.isEmpty()) {
         refusal = QStringLiteral("0");
-    } else if (store.loginFailures(name, nowSecs - kLoginLockSeconds) >= kLoginLockTries) {
+    } else if (failures >= kLoginLockTries) {
         refusal = QStringLiteral("2");
     } else {
         member = store.memberByName(name);
@@ -91,17 +94,19 @@ void login(Call& call, ClientContext& context, bool agentForm)
         call.answer(filler(stamp.size()) + common::CyptSimple(refusal) + QLatin1Char('#') + stamp + QStringLiteral("00000000"));
         return;
     }
-    store.clearLoginFailures(name);
+    // Failures older than the window never count again: only recent ones need clearing, and a
+    // login without any spares the database a write.
+    if (failures > 0)
+        store.clearLoginFailures(name);
     context.signIn(call, *member);
-    const QString number = listNumber(context);
+    const QString number = listNumber(context, now);
     call.setSessionValue(QStringLiteral("nt"), number);
     call.answer(filler(stamp.size()) + common::CyptSimple(memberText(*member)) + QLatin1Char('#') + stamp + number);
 }
 
 void catalogue(Call& call, ClientContext& context, bool agentForm)
 {
-    const QByteArray text = platform::codepage::toGbk(context.data().fileStamp() + context.data().catalogueText(agentForm));
-    call.answerBytes(common::deflateZlib(text), QStringLiteral("image/jpeg"));
+    call.answerBytes(context.catalogueFile(agentForm), QStringLiteral("image/jpeg"));
 }
 
 void doneList(Call& call, ClientContext& context)

@@ -19,6 +19,7 @@ constexpr const char* kPairPage = "group/private/xw/qemto2013.asp";
 // The base paths that reach the server-pair page besides the root, so that the launcher's
 // nine base addresses can all point at one service.
 constexpr int kBasePaths = 9;
+constexpr qsizetype kReportsKept = 1000;
 
 // The service's launcher settings in the data folder, read at every request so that a run
 // (or a test) can change them while the service runs.
@@ -102,14 +103,17 @@ void registerLauncherPages(Server& server)
         const QList<QPair<QString, QString>> fields = call.queryItems();
         {
             std::lock_guard<std::mutex> lock(g_reportsMutex);
-            g_reports[&call.server()].append(fields);
+            // The newest reports are kept: a client that reports without end cannot fill the memory.
+            auto& reports = g_reports[&call.server()];
+            reports.append(fields);
+            while (reports.size() > kReportsKept)
+                reports.removeFirst();
         }
         if (call.server().options().echoLog) {
             QStringList parts;
             for (const auto& f : fields)
                 parts << f.first + QLatin1Char('=') + f.second;
-            std::printf("error report: %s\n", parts.join(QStringLiteral("; ")).toUtf8().constData());
-            std::fflush(stdout);
+            printLine(QStringLiteral("error report: ") + parts.join(QStringLiteral("; ")));
         }
         call.answer(QStringLiteral("OK"));
     });

@@ -57,7 +57,8 @@ void portalLogin(Call& call, ClientContext& context)
     }
     store.clearLoginFailures(name);
     // The portal hands the credentials to the client of this session once it asks for them;
-    // they stay in the session's memory only.
+    // they stay in the session's memory only. A login gives the session a new id.
+    call.renewSession();
     call.setSessionValue(QStringLiteral("portalName"), m->name);
     call.setSessionValue(QStringLiteral("portalPassword"), password);
     ClientContext::redirect(call, QStringLiteral("/qem/pri/index.asp"));

@@ -2,6 +2,9 @@
 
 #include "platform/CodePage.h"
 
+#include "platform/Clock.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -19,9 +22,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <vector>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -107,6 +114,39 @@ bool hasUnreadRequests(int localPort)
     return waiting;
 }
 
+// The socket of the connection this worker answers on, found once per connection: a worker
+// serves one connection at a time, all its kept-alive requests in turn. -1 when not found.
+int answeringSocket(int localPort, int peerPort)
+{
+    thread_local int cachedFd = -1;
+    thread_local int cachedPeer = -1;
+    if (cachedFd >= 0 && cachedPeer == peerPort) {
+        sockaddr_storage local{}, peer{};
+        socklen_t length = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (getsockname(cachedFd, reinterpret_cast<sockaddr*>(&local), &length) == 0 && portOf(local) == localPort &&
+            getpeername(cachedFd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 && portOf(peer) == peerPort)
+            return cachedFd;
+    }
+    cachedFd = -1;
+    cachedPeer = peerPort;
+    forEachSocketOn(localPort, [peerPort](int fd, int p) {
+        if (p == peerPort)
+            cachedFd = fd;
+    });
+    return cachedFd;
+}
+
+// Holds an answer's bytes until all are written, so that head and body leave together (the
+// HTTP library writes them apart); releasing sends what is held at once.
+void holdAnswer(int fd, bool hold)
+{
+    if (fd < 0)
+        return;
+    const int on = hold ? 1 : 0;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+}
+
 struct Switch {
     int failCount = 0;
     FailMode failMode = FailMode::ServerError;
@@ -180,13 +220,39 @@ QString maskedText(const QByteArray& encoded, bool plusIsBlank)
             parts << name;
             continue;
         }
-        // The scrambled credentials never reach a log in the clear.
-        const QString value = name.trimmed().compare(QLatin1String("code"), Qt::CaseInsensitive) == 0
+        // Credentials and passwords never reach a log in the clear.
+        const QString value = isSecretField(name)
                                   ? QStringLiteral("***")
                                   : platform::codepage::fromGbk(percentDecode(item.mid(eq + 1), plusIsBlank));
         parts << name + QLatin1Char('=') + value;
     }
     return parts.join(QLatin1Char('&'));
+}
+
+bool isSecretField(const QString& name)
+{
+    // "code" carries the scrambled credentials of the client's requests; the others are the
+    // password fields of the registration, password, card and portal forms.
+    static const QStringList secret = {QStringLiteral("code"), QStringLiteral("password"), QStringLiteral("password2"),
+                                       QStringLiteral("pw"),   QStringLiteral("pwd"),      QStringLiteral("old"),
+                                       QStringLiteral("new"),  QStringLiteral("new2")};
+    return secret.contains(name.trimmed(), Qt::CaseInsensitive);
+}
+
+QString sessionTag(const QString& session)
+{
+    if (session.isEmpty())
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(session.toLatin1(), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+void printLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    line += QLatin1Char('\n');
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fflush(stdout);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,10 +330,120 @@ struct Server::Private {
     quint64 releaseAll = 0;
 
     QList<LogEntry> log;
+    qint64 logBytes = 0;
     qint64 nextSequence = 1;
 
-    QHash<QString, QHash<QString, QString>> sessions;
+    struct Session {
+        QHash<QString, QString> values;
+        qint64 lastUsedMs = 0; // on the installed clock, so a test's manual clock ends sessions
+    };
+    QHash<QString, Session> sessions;
     Manifest manifest;
+
+    // The connections being read, by socket and peer port: a request must arrive whole within
+    // the read deadline, counted from the connection's start or its last answer, so that slow
+    // senders cannot hold the workers. A connection whose request is being answered is not
+    // counted.
+    struct Connection {
+        std::chrono::steady_clock::time_point since;
+        bool answering = false;
+        bool seen = false;
+    };
+    std::mutex connectionsMutex;
+    std::map<std::pair<int, int>, Connection> connections; // by (peer port, socket)
+    std::map<int, int> answeringPorts;                      // peer port -> requests being answered
+    std::condition_variable watchdogWake;
+    std::thread watchdog;
+    bool watchdogStop = false;
+
+    void watchConnections()
+    {
+        const auto deadline = std::chrono::milliseconds(std::max(1, options.readDeadlineMs));
+        const auto interval = std::clamp<std::chrono::milliseconds>(deadline / 4, std::chrono::milliseconds(10),
+                                                                    std::chrono::milliseconds(250));
+        std::unique_lock<std::mutex> lock(connectionsMutex);
+        while (!watchdogStop) {
+            watchdogWake.wait_for(lock, interval, [this] { return watchdogStop; });
+            if (watchdogStop)
+                break;
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& c : connections)
+                c.second.seen = false;
+            forEachSocketOn(port.load(), [&](int fd, int peerPort) {
+                if (peerPort < 0)
+                    return;
+                auto [it, added] = connections.try_emplace({peerPort, fd});
+                if (added)
+                    it->second.since = now;
+                it->second.seen = true;
+                it->second.answering = answeringPorts.count(peerPort) > 0;
+                if (it->second.answering)
+                    it->second.since = now;
+                else if (now - it->second.since > deadline)
+                    ::shutdown(fd, SHUT_RDWR);
+            });
+            for (auto it = connections.begin(); it != connections.end();)
+                it = it->second.seen ? std::next(it) : connections.erase(it);
+        }
+    }
+    void beginAnswer(int peerPort)
+    {
+        holdAnswer(answeringSocket(port.load(), peerPort), true);
+        std::lock_guard<std::mutex> lock(connectionsMutex);
+        ++answeringPorts[peerPort];
+    }
+    // The answer was written: the connection's next request is counted from now.
+    void endAnswer(int peerPort)
+    {
+        if (peerPort >= 0)
+            holdAnswer(answeringSocket(port.load(), peerPort), false);
+        std::lock_guard<std::mutex> lock(connectionsMutex);
+        auto it = answeringPorts.find(peerPort);
+        if (it != answeringPorts.end() && --it->second <= 0)
+            answeringPorts.erase(it);
+        const auto now = std::chrono::steady_clock::now();
+        for (auto c = connections.lower_bound({peerPort, -1}); c != connections.end() && c->first.first == peerPort; ++c)
+            c->second.since = now;
+    }
+
+    // Session helpers; the caller holds `mutex`.
+    bool sessionExpired(const Session& session, qint64 nowMs) const
+    {
+        return options.sessionIdleSeconds > 0 && nowMs - session.lastUsedMs > qint64(options.sessionIdleSeconds) * 1000;
+    }
+    Session* liveSession(const QString& id, bool touch)
+    {
+        auto it = sessions.find(id);
+        if (it == sessions.end())
+            return nullptr;
+        const qint64 nowMs = platform::clock().monotonicMs();
+        if (sessionExpired(*it, nowMs)) {
+            sessions.erase(it);
+            return nullptr;
+        }
+        if (touch)
+            it->lastUsedMs = nowMs;
+        return &*it;
+    }
+    // Room for one more session: the ended ones go, then, when still full, the longest unused tenth.
+    void makeRoomForSession()
+    {
+        if (options.maxSessions <= 0 || sessions.size() < options.maxSessions)
+            return;
+        const qint64 nowMs = platform::clock().monotonicMs();
+        sessions.removeIf([&](const auto& it) { return sessionExpired(it.value(), nowMs); });
+        if (sessions.size() < options.maxSessions)
+            return;
+        std::vector<qint64> used;
+        used.reserve(size_t(sessions.size()));
+        for (const Session& session : sessions)
+            used.push_back(session.lastUsedMs);
+        const size_t cut = std::max<size_t>(1, used.size() / 10);
+        std::nth_element(used.begin(), used.begin() + qsizetype(cut - 1), used.end());
+        const qint64 oldest = used[cut - 1];
+        size_t removed = 0;
+        sessions.removeIf([&](const auto& it) { return it.value().lastUsedMs <= oldest && removed++ < cut; });
+    }
 
     // The switch state that applies to one request, taken under the lock.
     struct Faults {
@@ -333,10 +509,23 @@ struct Server::Private {
         return f;
     }
 
+    static qint64 sizeOf(const LogEntry& e)
+    {
+        qint64 n = e.method.size() + e.host.size() + e.path.size() + e.query.size() + e.body.size() + 64;
+        for (const auto& h : e.headers)
+            n += h.first.size() + h.second.size() + 16;
+        return n * qint64(sizeof(QChar));
+    }
     qint64 appendLog(LogEntry entry)
     {
         entry.sequence = nextSequence++;
+        logBytes += sizeOf(entry);
         log.append(entry);
+        // The newest entries stay, within the limits; the last one always.
+        while (log.size() > 1 && (log.size() > options.logEntries || logBytes > options.logBytes)) {
+            logBytes -= sizeOf(log.first());
+            log.removeFirst();
+        }
         return entry.sequence;
     }
     LogEntry* logEntry(qint64 sequence)
@@ -383,6 +572,15 @@ bool Server::start()
     http->Options(".*", handler);
     // A kept-alive connection that idles is closed soon, so a stop never waits long for it.
     http->set_keep_alive_timeout(2);
+    http->set_keep_alive_max_count(1000);
+    // Small answers leave at once: without this a reused connection waits for the peer's
+    // delayed acknowledgement between the head and the body of an answer.
+    http->set_tcp_nodelay(true);
+    http->set_payload_max_length(size_t(std::max<qint64>(0, d->options.maxBodyBytes)));
+    const size_t workers = size_t(std::max(2, d->options.workerThreads));
+    http->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    // Called once an answer is written, on the worker that wrote it.
+    http->set_logger([this](const httplib::Request& req, const httplib::Response&) { d->endAnswer(req.remote_port); });
 
     const std::string host = d->options.host.toStdString();
     int port = 0;
@@ -392,12 +590,25 @@ bool Server::start()
         port = d->options.port;
     if (port <= 0)
         return false;
+    // cpp-httplib listens with a backlog of five: a burst of new connections would lose its
+    // SYNs and wait a second for their repeat. Listening again only sets a longer backlog.
+    forEachSocketOn(port, [](int fd, int peerPort) {
+        if (peerPort < 0)
+            ::listen(fd, SOMAXCONN);
+    });
 
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->stopping = false;
     }
     d->port = port;
+    {
+        std::lock_guard<std::mutex> lock(d->connectionsMutex);
+        d->watchdogStop = false;
+        d->connections.clear();
+        d->answeringPorts.clear();
+    }
+    d->watchdog = std::thread([this] { d->watchConnections(); });
     httplib::Server* raw = http.get();
     d->http = std::move(http);
     auto ended = std::make_shared<std::atomic<bool>>(false);
@@ -429,6 +640,13 @@ void Server::stop()
     shutdownConnections(d->port, -1);
     if (d->thread.joinable())
         d->thread.join();
+    {
+        std::lock_guard<std::mutex> lock(d->connectionsMutex);
+        d->watchdogStop = true;
+    }
+    d->watchdogWake.notify_all();
+    if (d->watchdog.joinable())
+        d->watchdog.join();
     d->http.reset();
     {
         std::lock_guard<std::mutex> lock(d->mutex);
@@ -543,32 +761,71 @@ void Server::clearLog()
 bool Server::hasSession(const QString& session) const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    return !session.isEmpty() && d->sessions.contains(session);
+    return !session.isEmpty() && d->liveSession(session, false);
 }
 
 QString Server::sessionValue(const QString& session, const QString& key) const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    return d->sessions.value(session).value(key);
+    const Private::Session* s = d->liveSession(session, false);
+    return s ? s->values.value(key) : QString();
 }
 
 void Server::setSessionValue(const QString& session, const QString& key, const QString& value)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    auto it = d->sessions.find(session);
-    if (it != d->sessions.end())
-        it->insert(key, value);
+    if (Private::Session* s = d->liveSession(session, false))
+        s->values.insert(key, value);
 }
 
-QString Server::newSession()
+void Server::endSession(const QString& session)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->sessions.remove(session);
+}
+
+int Server::endSessionsWhere(const QString& key, const QString& value, const QString& except)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return int(d->sessions.removeIf([&](const auto& it) {
+        return it.key() != except && !value.isEmpty() && it.value().values.value(key) == value;
+    }));
+}
+
+bool Server::touchSession(const QString& session)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return !session.isEmpty() && d->liveSession(session, true);
+}
+
+int Server::sessionCount() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return int(d->sessions.size());
+}
+
+QString Server::newSession(const QHash<QString, QString>& values)
 {
     // Unguessable: the session stands for the member's login.
     QByteArray raw(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), 4);
     const QString id = QString::fromLatin1(raw.toHex());
     std::lock_guard<std::mutex> lock(d->mutex);
-    d->sessions.insert(id, {});
+    d->makeRoomForSession();
+    d->sessions.insert(id, {values, platform::clock().monotonicMs()});
     return id;
+}
+
+QString Server::renewSession(const QString& old)
+{
+    QHash<QString, QString> values;
+    if (!old.isEmpty()) {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (const Private::Session* s = d->liveSession(old, false))
+            values = s->values;
+        d->sessions.remove(old);
+    }
+    return newSession(values);
 }
 
 QList<ManifestEntry> Server::manifest() const
@@ -596,6 +853,7 @@ bool Server::hasPendingWork() const
 void Server::dispatch(const httplib::Request& req, httplib::Response& res)
 {
     ++d->busy;
+    d->beginAnswer(req.remote_port);
     struct BusyScope {
         std::atomic<int>& busy;
         ~BusyScope() { --busy; }
@@ -630,7 +888,7 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
         if (!notReceived.contains(name, Qt::CaseInsensitive))
             entry.headers.append({name, platform::codepage::fromGbk(QByteArray::fromStdString(h.second))});
     }
-    entry.session = call.existingSession();
+    entry.session = sessionTag(call.existingSession());
 
     Private::Faults faults;
     Handler handler;
@@ -709,16 +967,13 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
             if (!fault.isEmpty())
                 e->fault = fault;
             if (e->session.isEmpty())
-                e->session = call.m_session;
+                e->session = sessionTag(call.m_session);
             if (d->options.echoLog)
                 printed = e->line();
         }
     }
-    if (!printed.isEmpty()) {
-        std::fputs(printed.toUtf8().constData(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
+    if (!printed.isEmpty())
+        printLine(printed);
 }
 
 // Switches and log over loopback, for a service that runs as its own process.
@@ -790,7 +1045,7 @@ Call::Call(Server& server, const httplib::Request& request, httplib::Response& r
     for (const QString& c : cookies.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString part = c.trimmed();
         const QString prefix = QLatin1String(Server::SessionCookie) + QLatin1Char('=');
-        if (part.startsWith(prefix) && server.hasSession(part.mid(prefix.size()))) {
+        if (part.startsWith(prefix) && server.touchSession(part.mid(prefix.size()))) {
             m_session = part.mid(prefix.size());
             break;
         }
@@ -840,11 +1095,37 @@ QString Call::session()
 {
     if (m_session.isEmpty() || !m_server.hasSession(m_session)) {
         m_session = m_server.newSession();
-        m_response.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly")
-                                                .arg(QLatin1String(Server::SessionCookie), m_session)
-                                                .toStdString());
+        setSessionCookie(m_session, false);
     }
     return m_session;
+}
+
+QString Call::renewSession()
+{
+    m_session = m_server.renewSession(m_session);
+    setSessionCookie(m_session, false);
+    return m_session;
+}
+
+void Call::endSession()
+{
+    if (m_session.isEmpty())
+        return;
+    m_server.endSession(m_session);
+    m_session.clear();
+    setSessionCookie(QString(), true);
+}
+
+void Call::setSessionCookie(const QString& value, bool clear)
+{
+    // One cookie of the session per answer: a later one in the same answer replaces an earlier.
+    const std::string prefix = std::string(Server::SessionCookie) + '=';
+    for (auto it = m_response.headers.begin(); it != m_response.headers.end();)
+        it = it->first == "Set-Cookie" && it->second.rfind(prefix, 0) == 0 ? m_response.headers.erase(it) : std::next(it);
+    QString cookie = QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Lax").arg(QLatin1String(Server::SessionCookie), value);
+    if (clear)
+        cookie += QStringLiteral("; Max-Age=0");
+    m_response.set_header("Set-Cookie", cookie.toStdString());
 }
 
 QString Call::sessionValue(const QString& key) { return m_server.sessionValue(session(), key); }

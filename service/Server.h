@@ -3,6 +3,7 @@
 #include "service/Manifest.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -25,10 +26,20 @@ struct ServerOptions {
     QString host = QStringLiteral("127.0.0.1");
     quint16 port = 0;      // 0: any free port
     bool echoLog = false;  // also print every logged request on standard output
+
+    // Limits that keep one careless or hostile client from taking the service's memory or
+    // workers from the others.
+    qint64 maxBodyBytes = 8 * 1024 * 1024; // a larger request body is refused with 413
+    int readDeadlineMs = 10000;            // a request not read whole by then loses its connection
+    int workerThreads = 64;                // connections served at the same time
+    int logEntries = 5000;                 // the request log keeps the newest entries ...
+    qint64 logBytes = 8 * 1024 * 1024;     // ... within this many bytes of text
+    int sessionIdleSeconds = 30 * 60;      // a session unused this long is ended
+    int maxSessions = 20000;               // beyond this the longest unused sessions end
 };
 
-// One request as the service's log keeps it. Values of "code" fields (the scrambled
-// credentials) are masked here and everywhere the log goes.
+// One request as the service's log keeps it. Values of secret fields (the scrambled
+// credentials, passwords of the forms) are masked here and everywhere the log goes.
 struct LogEntry {
     qint64 sequence = 0;
     QString method;
@@ -37,7 +48,7 @@ struct LogEntry {
     QString query;  // decoded from code page 936
     QString body;   // decoded from code page 936
     QList<QPair<QString, QString>> headers; // as received, without the cookies
-    QString session;                        // the session the request was answered in, if any
+    QString session;                        // a short tag of the session the request was answered in, if any
     int status = 0;                         // 0 until answered, and for a dropped connection
     QString fault;                          // the switch that acted: "fail", "drop", "hang", "cut"
 
@@ -57,8 +68,14 @@ enum class FailMode { ServerError, Drop };
 QByteArray percentDecode(const QByteArray& encoded, bool plusIsBlank);
 // The fields of a query or form body, decoded to bytes and then from code page 936, in order.
 QList<QPair<QString, QString>> decodeFields(const QByteArray& encoded, bool plusIsBlank);
-// The decoded text of a query or form body with the value of every "code" field masked.
+// The decoded text of a query or form body with the value of every secret field masked.
 QString maskedText(const QByteArray& encoded, bool plusIsBlank);
+// Whether a field of a query or form carries a secret (a credential or a password).
+bool isSecretField(const QString& name);
+// A short tag standing for a session id in logs: tells sessions apart without giving the id away.
+QString sessionTag(const QString& session);
+// One line of the service's output with its line breaks escaped, so a sent value cannot forge lines.
+void printLine(const QString& text);
 
 class Server;
 
@@ -88,6 +105,11 @@ public:
 
     // The caller's session: the one its cookie names, else a new one whose cookie the answer sets.
     QString session();
+    // A login: the session gets a new id (its values kept, the old id ended), so an id that
+    // was known before the login never stands for the member.
+    QString renewSession();
+    // A logout: the session and its id end, and the answer clears the cookie.
+    void endSession();
     // The session the cookie names, when the service knows it; empty otherwise.
     QString existingSession() const;
     QString sessionValue(const QString& key);
@@ -103,6 +125,7 @@ public:
 
 private:
     friend class Server;
+    void setSessionCookie(const QString& value, bool clear);
     Server& m_server;
     const httplib::Request& m_request;
     httplib::Response& m_response;
@@ -179,6 +202,11 @@ public:
     bool hasSession(const QString& session) const;
     QString sessionValue(const QString& session, const QString& key) const;
     void setSessionValue(const QString& session, const QString& key, const QString& value);
+    // Ends one session.
+    void endSession(const QString& session);
+    // Ends every session whose value of `key` is `value`, but `except`; gives how many ended.
+    int endSessionsWhere(const QString& key, const QString& value, const QString& except = {});
+    int sessionCount() const;
 
     // The served components, from the manifest of the served folder (read again when it changes).
     QList<ManifestEntry> manifest() const;
@@ -189,7 +217,10 @@ private:
     struct Private;
     void dispatch(const httplib::Request& request, httplib::Response& response);
     void control(Call& call);
-    QString newSession();
+    QString newSession(const QHash<QString, QString>& values = {});
+    QString renewSession(const QString& old);
+    // Whether a session lives, marking it used now.
+    bool touchSession(const QString& session);
     std::unique_ptr<Private> d;
 };
 

@@ -44,8 +44,9 @@ void paymentPage(Call& call, ClientContext& context)
 void paid(Call& call, ClientContext& context)
 {
     const std::optional<MemberRecord> m = context.member(call);
-    const qint64 fee = wholeYuan(ClientContext::field(call, QStringLiteral("fee")));
-    if (!m || ClientContext::field(call, QStringLiteral("myindex")).trimmed() != QString::number(m->index) || fee <= 0 || fee > kMaxTopUp) {
+    const qint64 fee = wholeYuan(ClientContext::postField(call, QStringLiteral("fee")));
+    if (!m || ClientContext::postField(call, QStringLiteral("myindex")).trimmed() != QString::number(m->index) || fee <= 0 ||
+        fee > kMaxTopUp) {
         context.answerPage(call, QStringLiteral("sister/message.htm"), QStringLiteral("在线支付"),
                            {{QStringLiteral("message"), QStringLiteral("支付失败，请确认金额后重新支付！")}});
         return;
@@ -75,7 +76,7 @@ void autoLogin(Call& call, ClientContext& context)
         context.answerPage(call, QStringLiteral("sister/login_failed.htm"), QStringLiteral("自动登录"));
         return;
     }
-    call.session();
+    call.renewSession();
     call.setSessionValue(QStringLiteral("sisterMember"), QString::number(member->index));
     ClientContext::redirect(call, QStringLiteral("/user/page/%1.asp").arg(target));
 }

@@ -15,6 +15,7 @@ namespace service {
 namespace {
 
 constexpr int kDigestRounds = 1000;
+constexpr qint64 kErrorReportsKept = 1000;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS members (
@@ -87,6 +88,7 @@ CREATE TABLE IF NOT EXISTS login_failures (
     name TEXT NOT NULL,
     at INTEGER NOT NULL
 );
+CREATE INDEX IF NOT EXISTS login_failures_by_name ON login_failures (name, at);
 CREATE TABLE IF NOT EXISTS logs (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     member INTEGER NOT NULL,
@@ -328,7 +330,16 @@ bool Store::open(const QString& file, QString* error)
     return true;
 }
 
-bool Store::isNew() const { return d->created; }
+bool Store::isNew() const
+{
+    // Decided by content: a first start killed while seeding leaves a database with no member,
+    // which is seeded at the next start.
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return d->created;
+    Statement s(d->db, "SELECT EXISTS (SELECT 1 FROM members)");
+    return s.next() && s.integer(0) == 0;
+}
 
 bool Store::inTransaction(const std::function<bool()>& work)
 {
@@ -339,13 +350,15 @@ bool Store::inTransaction(const std::function<bool()>& work)
 
 bool Store::addMember(const MemberRecord& m, const QString& password)
 {
-    std::lock_guard lock(d->mutex);
+    // Digests are derived outside the lock: they take long on purpose.
     const QByteArray salt = newSalt();
+    const QByteArray passwordDigest = digest(password, salt);
+    std::lock_guard lock(d->mutex);
     Statement s(d->db,
                 "INSERT INTO members (id, name, pw_salt, pw_digest, email, balance, wallet, period, assistant_number, "
                 "assistant_text, assistant_sub, assigned, edition, staff, developer, agent_code) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {m.index, m.name.toLower(), salt, digest(password, salt), m.email, m.balance, m.wallet, m.period,
+                {m.index, m.name.toLower(), salt, passwordDigest, m.email, m.balance, m.wallet, m.period,
                  m.assistantNumber, m.assistantText, qint64(m.assistantSub), qint64(m.assignedTests),
                  m.edition.isEmpty() ? QStringLiteral("member") : m.edition, qint64(m.staff), qint64(m.developer),
                  m.agentCode});
@@ -372,10 +385,11 @@ qint64 Store::createMember(const QString& name, const QString& password, const Q
 
 bool Store::addCard(const QString& serial, const QString& password, qint64 value, bool used)
 {
-    std::lock_guard lock(d->mutex);
     const QByteArray salt = newSalt();
+    const QByteArray passwordDigest = digest(password, salt);
+    std::lock_guard lock(d->mutex);
     Statement s(d->db, "INSERT INTO cards (serial, pw_salt, pw_digest, value, used_by, used_at) VALUES (?, ?, ?, ?, ?, ?)",
-                {serial, salt, digest(password, salt), value, used ? Value(qint64(0)) : Value(),
+                {serial, salt, passwordDigest, value, used ? Value(qint64(0)) : Value(),
                  used ? Value(QStringLiteral("seeded")) : Value()});
     return s.run();
 }
@@ -420,18 +434,24 @@ std::optional<MemberRecord> Store::memberByIndex(qint64 index) const
 
 bool Store::checkPassword(qint64 member, const QString& password) const
 {
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db, "SELECT pw_salt, pw_digest FROM members WHERE id = ?", {member});
-    if (!s.next())
-        return false;
-    return digest(password, s.blob(0)) == s.blob(1);
+    QByteArray salt, stored;
+    {
+        std::lock_guard lock(d->mutex);
+        Statement s(d->db, "SELECT pw_salt, pw_digest FROM members WHERE id = ?", {member});
+        if (!s.next())
+            return false;
+        salt = s.blob(0);
+        stored = s.blob(1);
+    }
+    return digest(password, salt) == stored;
 }
 
 bool Store::setPassword(qint64 member, const QString& password)
 {
-    std::lock_guard lock(d->mutex);
     const QByteArray salt = newSalt();
-    Statement s(d->db, "UPDATE members SET pw_salt = ?, pw_digest = ? WHERE id = ?", {salt, digest(password, salt), member});
+    const QByteArray passwordDigest = digest(password, salt);
+    std::lock_guard lock(d->mutex);
+    Statement s(d->db, "UPDATE members SET pw_salt = ?, pw_digest = ? WHERE id = ?", {salt, passwordDigest, member});
     return s.run() && s.changes() == 1;
 }
 
@@ -503,12 +523,21 @@ Store::Payment Store::payPrintFee(qint64 member, int testId, qint64 fee, const Q
 
 Store::CardUse Store::useCard(qint64 member, const QString& serial, const QString& password, const QString& at, qint64* value)
 {
+    QByteArray tried;
+    {
+        std::lock_guard lock(d->mutex);
+        Statement s(d->db, "SELECT pw_salt FROM cards WHERE serial = ?", {serial});
+        if (!s.next())
+            return CardUse::NoCard;
+        tried = s.blob(0);
+    }
+    tried = digest(password, tried);
     std::lock_guard lock(d->mutex);
     Private::Transaction t(*d);
     Statement s(d->db, "SELECT pw_salt, pw_digest, value, used_by FROM cards WHERE serial = ?", {serial});
     if (!s.next())
         return CardUse::NoCard;
-    if (digest(password, s.blob(0)) != s.blob(1))
+    if (tried != s.blob(1))
         return CardUse::WrongPassword;
     if (!s.text(3).isEmpty())
         return CardUse::AlreadyUsed;
@@ -728,6 +757,8 @@ void Store::addErrorReport(const ErrorReportRow& r)
               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
               {r.page, r.func, r.number, r.description, r.details, r.name, r.version, r.at})
         .run();
+    // The newest reports are kept; a client that reports without end cannot fill the disk.
+    Statement(d->db, "DELETE FROM error_reports WHERE id <= (SELECT MAX(id) FROM error_reports) - ?", {kErrorReportsKept}).run();
 }
 
 QList<ErrorReportRow> Store::errorReports() const

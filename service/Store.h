@@ -100,7 +100,7 @@ public:
 
     // Opens (and creates) the database file; false with a reason when it cannot be used.
     bool open(const QString& file, QString* error = nullptr);
-    // True when open() created the database (so it wants its sample content).
+    // True when the database holds no member yet (so it wants its sample content).
     bool isNew() const;
 
     // Runs the calls of `work` as one transaction, kept when it gives true.

@@ -45,7 +45,10 @@ int main(int argc, char** argv)
     const QCommandLineOption writeSamples(QStringLiteral("write-sample-data"),
                                           QStringLiteral("Writes the item files and picture packs of the catalogue source into "
                                                          "the data folder, then ends."));
-    parser.addOptions({data, served, host, port, quiet, state, writeSamples});
+    const QCommandLineOption sessionIdle(QStringLiteral("session-idle-minutes"),
+                                         QStringLiteral("Minutes after which an unused session ends; 0 keeps sessions."),
+                                         QStringLiteral("minutes"), QStringLiteral("30"));
+    parser.addOptions({data, served, host, port, quiet, state, writeSamples, sessionIdle});
     parser.process(app);
 
     if (parser.isSet(writeSamples)) {
@@ -72,6 +75,12 @@ int main(int argc, char** argv)
     }
     options.port = quint16(portNumber);
     options.echoLog = !parser.isSet(quiet);
+    const int idleMinutes = parser.value(sessionIdle).toInt(&ok);
+    if (!ok || idleMinutes < 0 || idleMinutes > 7 * 24 * 60) {
+        std::fprintf(stderr, "qem-service: bad session time-out %s\n", qPrintable(parser.value(sessionIdle)));
+        return 2;
+    }
+    options.sessionIdleSeconds = idleMinutes * 60;
 
     service::Server server(options);
     service::registerPages(server);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -14,6 +15,13 @@
 #include <httplib.h>
 
 #include <future>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using service::Call;
 using service::FailMode;
@@ -50,7 +58,7 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000)
 
 } // namespace
 
-TEST(ServiceDecoding, QueriesAndFormsDecodeFromCodePage936WithCodesMasked)
+TEST(ServiceDecoding, QueriesAndFormsDecodeFromCodePage936WithSecretsMasked)
 {
     struct Case {
         QByteArray encoded;
@@ -66,6 +74,10 @@ TEST(ServiceDecoding, QueriesAndFormsDecodeFromCodePage936WithCodesMasked)
         {"a=1+2&b=%zz&c", false, {{"a", "1+2"}, {"b", "%zz"}, {"c", ""}}, "a=1+2&b=%zz&c"},
         {"nm=%C0%EE+%CB%C4&fee=12.50&code=a%2Bb", true, {{"nm", QStringLiteral("李 四")}, {"fee", "12.50"}, {"code", "a+b"}},
          QStringLiteral("nm=李 四&fee=12.50&code=***")},
+        // The password fields of the registration, password, card and portal forms.
+        {"name=li&password=s3cret&password2=s3cret&old=o1d&new=n3w&new2=n3w", true,
+         {{"name", "li"}, {"password", "s3cret"}, {"password2", "s3cret"}, {"old", "o1d"}, {"new", "n3w"}, {"new2", "n3w"}},
+         "name=li&password=***&password2=***&old=***&new=***&new2=***"},
         {"", false, {}, ""},
     };
     for (const Case& c : cases) {
@@ -364,4 +376,286 @@ TEST(ServiceProgram, RunsAsAProcessWithSwitchesAndALogThatHidesCodes)
     EXPECT_TRUE(output.contains(QStringLiteral("GET /qem/pri/qem_login2005.asp?code=***&a=0&v=中 -> 500 [fail]"))) << qPrintable(output);
     EXPECT_FALSE(output.contains(QStringLiteral("U2VjcmV0Q29kZQ")));
     EXPECT_EQ(fixture.exitCode(), 0);
+}
+
+namespace {
+
+// A raw loopback connection, for requests no well-behaved client sends.
+class RawConnection {
+public:
+    // A small receive buffer makes the peer's writes wait for this end's reading.
+    explicit RawConnection(quint16 port, int receiveBuffer = 0)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RawConnection()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    bool send(const std::string& bytes) { return m_fd >= 0 && ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    // What arrives within `ms`; `closed` tells whether the server ended the connection.
+    std::string receive(int ms, bool* closed = nullptr)
+    {
+        std::string out;
+        QElapsedTimer t;
+        t.start();
+        bool ended = false;
+        while (!ended && t.elapsed() < ms) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                ended = true;
+            else
+                out.append(buffer, size_t(n));
+        }
+        if (closed)
+            *closed = ended;
+        return out;
+    }
+    // Up to `bytes` of what has arrived, waiting at most `ms` for the first; -1 once closed.
+    qint64 receiveSome(size_t bytes, int ms)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return 0;
+        std::string buffer(bytes, '\0');
+        const ssize_t n = ::recv(m_fd, buffer.data(), bytes, 0);
+        return n <= 0 ? -1 : n;
+    }
+    int fd() const { return m_fd; }
+    // The local port of this end.
+    int localPort() const
+    {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// A server of its own with given limits and one page that echoes the size of what it got.
+std::unique_ptr<Server> limitedServer(const std::function<void(service::ServerOptions&)>& limits)
+{
+    service::ServerOptions options;
+    limits(options);
+    auto server = std::make_unique<Server>(options);
+    server->addPage(QStringLiteral("/echo"), [](Call& call) { call.answer(QString::number(call.body().size())); });
+    server->addPage(QStringLiteral("/session"), [](Call& call) { call.answer(call.session()); });
+    server->addPage(QStringLiteral("/large"), [](Call& call) { call.answerBytes(QByteArray(8 * 1024 * 1024, 'L')); });
+    if (!server->start())
+        return nullptr;
+    return server;
+}
+
+} // namespace
+
+TEST(ServiceLimits, ABodyOverTheLimitIsRefusedWithoutBeingKept)
+{
+    auto server = limitedServer([](service::ServerOptions& o) { o.readDeadlineMs = 2000; });
+    ASSERT_TRUE(server);
+    // A body over the limit is read past, never kept, and refused; its page never runs.
+    const std::string over(size_t(server->options().maxBodyBytes) + 1, 'x');
+    RawConnection big(server->port());
+    ASSERT_TRUE(big.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                         std::to_string(over.size()) + "\r\n\r\n" + over));
+    const std::string refusal = big.receive(3000);
+    EXPECT_EQ(refusal.rfind("HTTP/1.1 413", 0), 0u) << refusal;
+    EXPECT_TRUE(server->requestLog().isEmpty());
+    // One that announces 200 MB and sends them slowly loses its connection at the deadline.
+    RawConnection slow(server->port());
+    ASSERT_TRUE(slow.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 209715200\r\n\r\n" + std::string(65536, 'x')));
+    bool closed = false;
+    slow.receive(6000, &closed);
+    EXPECT_TRUE(closed);
+    // A body within the limit reaches its page whole.
+    httplib::Client client("127.0.0.1", server->port());
+    const std::string body(2 * 1024 * 1024, 'y');
+    const httplib::Result within = client.Post("/echo", body, "application/octet-stream");
+    ASSERT_EQ(status(within), 200);
+    EXPECT_EQ(within->body, std::to_string(body.size()));
+}
+
+TEST(ServiceLimits, SlowSendersLoseTheirConnectionAndStarveNoOne)
+{
+    auto server = limitedServer([](service::ServerOptions& o) { o.readDeadlineMs = 400; });
+    ASSERT_TRUE(server);
+    // Sixteen connections trickle a request one byte at a time, more than the workers of old.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 16; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server->port()));
+        ASSERT_TRUE(slow.back()->send("GET /echo HTTP/1.1\r\n"));
+    }
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(status(get(server->port(), "/echo")), 200);
+    EXPECT_LT(t.elapsed(), 1000);
+
+    // Each keeps sending, but the request is not whole when its time is up.
+    std::vector<bool> closed(slow.size(), false);
+    t.restart();
+    while (t.elapsed() < 3000 && std::count(closed.begin(), closed.end(), true) < qsizetype(slow.size())) {
+        for (size_t i = 0; i < slow.size(); ++i)
+            if (!closed[i]) {
+                slow[i]->send("X");
+                bool ended = false;
+                slow[i]->receive(5, &ended);
+                closed[i] = ended;
+            }
+    }
+    EXPECT_EQ(std::count(closed.begin(), closed.end(), true), qsizetype(slow.size()));
+    EXPECT_LT(t.elapsed(), 2500);
+
+    // The deadline counts from the last answer on a kept-alive connection: a prompt request
+    // after a pause is answered, a second request sent slowly is cut.
+    RawConnection kept(server->port());
+    ASSERT_TRUE(kept.send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_NE(kept.receive(100).find("200 OK"), std::string::npos);
+    QThread::msleep(150);
+    ASSERT_TRUE(kept.send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_NE(kept.receive(100).find("200 OK"), std::string::npos);
+    ASSERT_TRUE(kept.send("GET /echo HTTP/1.1\r\n"));
+    bool keptClosed = false;
+    t.restart();
+    while (!keptClosed && t.elapsed() < 3000) {
+        kept.send("Y");
+        kept.receive(50, &keptClosed);
+    }
+    EXPECT_TRUE(keptClosed);
+}
+
+TEST(ServiceLimits, TheReadDeadlineSparesAnAnswerTakenSlowly)
+{
+    auto server = limitedServer([](service::ServerOptions& o) { o.readDeadlineMs = 200; });
+    ASSERT_TRUE(server);
+    RawConnection reader(server->port(), 64 * 1024);
+    ASSERT_TRUE(reader.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    // Far longer than the deadline passes while the answer is being taken in small bites.
+    qint64 received = 0;
+    QElapsedTimer t;
+    t.start();
+    while (received < 8 * 1024 * 1024 && t.elapsed() < 20000) {
+        const qint64 n = reader.receiveSome(512 * 1024, 1000);
+        if (n < 0)
+            break;
+        received += n;
+        QThread::msleep(20);
+    }
+    EXPECT_GT(t.elapsed(), 600);
+    EXPECT_GT(received, 8 * 1024 * 1024);
+}
+
+TEST(ServiceLimits, LogAndSessionsKeepTheNewestWithinTheirBounds)
+{
+    auto server = limitedServer([](service::ServerOptions& o) {
+        o.logEntries = 50;
+        o.maxSessions = 100;
+    });
+    ASSERT_TRUE(server);
+    httplib::Client client("127.0.0.1", server->port());
+    std::string firstCookie;
+    for (int i = 0; i < 300; ++i) {
+        const httplib::Result r = client.Get("/session");
+        ASSERT_EQ(status(r), 200);
+        if (i == 0)
+            firstCookie = r->get_header_value("Set-Cookie");
+    }
+    const std::string lastCookie = client.Get("/session")->get_header_value("Set-Cookie");
+    const QList<LogEntry> log = server->requestLog();
+    ASSERT_EQ(log.size(), 50);
+    EXPECT_EQ(log.last().sequence, 301);
+    EXPECT_EQ(log.first().sequence, 252);
+    EXPECT_LE(server->sessionCount(), 100);
+    EXPECT_GE(server->sessionCount(), 80);
+    // The longest unused go first.
+    EXPECT_FALSE(server->hasSession(QString::fromStdString(firstCookie.substr(7, 32))));
+    EXPECT_TRUE(server->hasSession(QString::fromStdString(lastCookie.substr(7, 32))));
+    EXPECT_NE(firstCookie.find("; SameSite=Lax"), std::string::npos);
+}
+
+TEST(ServiceLimits, AnswersLeaveWithoutWaitingForThePeer)
+{
+    auto server = limitedServer([](service::ServerOptions&) {});
+    ASSERT_TRUE(server);
+    RawConnection client(server->port());
+    ASSERT_TRUE(client.send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_NE(client.receive(500).find("200 OK"), std::string::npos);
+    // The service's end of this connection has Nagle's algorithm off.
+    int found = 0;
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in local{}, peer{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
+            ntohs(local.sin_port) != server->port())
+            continue;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || ntohs(peer.sin_port) != client.localPort())
+            continue;
+        int on = 0;
+        length = sizeof on;
+        ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
+        EXPECT_NE(on, 0);
+        ++found;
+    }
+    EXPECT_EQ(found, 1);
+
+    // Head and body of an answer leave together: a client woken by the first bytes finds the
+    // whole answer there, every time.
+    int whole = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(client.send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n"));
+        pollfd p{client.fd(), POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 2000), 1);
+        char buffer[4096];
+        const ssize_t n = ::recv(client.fd(), buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0);
+        std::string answer(buffer, size_t(n));
+        if (answer.size() > 4 && answer.find("\r\n\r\n") != std::string::npos && answer.substr(answer.size() - 1) == "0")
+            ++whole;
+        else
+            answer += client.receive(100); // the rest, so the next answer starts clean
+    }
+    EXPECT_EQ(whole, 20);
+}
+
+TEST(ServiceLog, LinesEscapeLineBreaksAndSessionsAppearAsTags)
+{
+    auto server = limitedServer([](service::ServerOptions&) {});
+    ASSERT_TRUE(server);
+    httplib::Client client("127.0.0.1", server->port());
+    const httplib::Result r = client.Get("/session?note=a%0D%0A1%20GET%20/forged%20-%3E%20200");
+    ASSERT_EQ(status(r), 200);
+    const httplib::Result again = client.Get("/echo", {{"Cookie", "QEMSID=" + r->body}});
+    ASSERT_EQ(status(again), 200);
+    const QList<LogEntry> log = server->requestLog();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_FALSE(log[0].line().contains(QLatin1Char('\n')));
+    EXPECT_FALSE(log[0].line().contains(QLatin1Char('\r')));
+    EXPECT_TRUE(log[0].line().contains(QStringLiteral("a\\r\\n1 GET /forged")));
+    // The id itself appears nowhere; the tag tells the two requests' session apart from others.
+    const QString id = QString::fromStdString(r->body);
+    EXPECT_EQ(log[0].session, service::sessionTag(id));
+    EXPECT_EQ(log[1].session, log[0].session);
+    EXPECT_NE(log[0].session, id);
+    for (const LogEntry& e : log)
+        EXPECT_FALSE(QJsonDocument(e.toJson()).toJson().contains(id.toLatin1()));
 }

@@ -6,11 +6,14 @@
 
 #include <httplib.h>
 
-MemberService::MemberService()
+MemberService::MemberService() : MemberService(QString()) {}
+
+MemberService::MemberService(const QString& stateDir)
 {
     service::ServerOptions options;
     options.servedDir = m_served.path();
-    options.stateDir = m_state.path();
+    m_stateDir = stateDir.isEmpty() ? m_state.path() : stateDir;
+    options.stateDir = m_stateDir;
     m_server = std::make_unique<service::Server>(options);
     service::registerPages(*m_server);
     m_server->start();
@@ -27,7 +30,7 @@ service::Store& MemberService::store()
         // The service opens (and seeds) its database at its first login request.
         Visitor(port()).get(QStringLiteral("/qem/pri/qem_login2005.asp"));
         m_store = std::make_unique<service::Store>();
-        m_store->open(m_state.path() + QStringLiteral("/qem-service.sqlite"));
+        m_store->open(m_stateDir + QStringLiteral("/qem-service.sqlite"));
     }
     return *m_store;
 }
@@ -46,8 +49,11 @@ Reply Visitor::finish(const void* r)
     reply.body = QByteArray::fromStdString(result->body);
     reply.location = result->get_header_value("Location");
     const std::string cookie = result->get_header_value("Set-Cookie");
-    if (!cookie.empty())
-        m_cookie = cookie.substr(0, cookie.find(';'));
+    if (!cookie.empty()) {
+        m_lastSetCookie = cookie;
+        // A cookie that ends now is dropped, as a browser drops it.
+        m_cookie = cookie.find("Max-Age=0") != std::string::npos ? std::string() : cookie.substr(0, cookie.find(';'));
+    }
     return reply;
 }
 

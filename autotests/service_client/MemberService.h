@@ -16,7 +16,11 @@ public:
     MemberService();
     ~MemberService();
 
+    // A service over an existing member database folder, as a restart finds it.
+    explicit MemberService(const QString& stateDir);
+
     quint16 port() const { return m_server->port(); }
+    service::Server& server() { return *m_server; }
     QString servedDir() const { return m_served.path(); }
     // A second view of the member database, to check what a request stored.
     service::Store& store();
@@ -24,6 +28,7 @@ public:
 private:
     QTemporaryDir m_state;
     QTemporaryDir m_served;
+    QString m_stateDir;
     std::unique_ptr<service::Server> m_server;
     std::unique_ptr<service::Store> m_store;
 };
@@ -43,6 +48,10 @@ public:
     Reply get(const QString& pathAndQuery);
     Reply post(const QString& path, const QByteArray& body, const std::string& contentType);
     bool hasSession() const { return !m_cookie.empty(); }
+    // The "name=value" of the session cookie this visitor sends, and the last Set-Cookie it got.
+    const std::string& cookie() const { return m_cookie; }
+    void setCookie(const std::string& cookie) { m_cookie = cookie; }
+    const std::string& lastSetCookie() const { return m_lastSetCookie; }
 
     // Logs in by the member form (or the agent form with a service code); the raw answer.
     QString login(const QString& name, const QString& password, const QString& agentCode = {});
@@ -53,6 +62,7 @@ private:
     Reply finish(const void* result);
     quint16 m_port;
     std::string m_cookie;
+    std::string m_lastSetCookie;
 };
 
 // The parts of a login answer as the client reads them.
