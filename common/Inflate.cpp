@@ -22,7 +22,10 @@ InflateResult inflateZlib(const QByteArray& in, QByteArray* out, qint64 cap)
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         return InflateResult::Damaged;
-    QByteArray buffer;
+    // Room for what such streams usually inflate to from the start: growing the buffer step by
+    // step would copy what it holds again and again. Pages never written cost nothing.
+    const qint64 guess = std::max(kChunk, qint64(in.size()) * 4);
+    QByteArray buffer(cap < guess ? cap + 1 : guess, Qt::Uninitialized);
     qint64 produced = 0;
     qint64 consumed = 0;
     InflateResult result = InflateResult::Damaged;

@@ -18,8 +18,11 @@ namespace downloader {
 
 namespace {
 
-// The chunk size of every read and write of the transfer.
+// The unit the progress counts in: the answer is measured in chunks of 1 KB.
 constexpr int kChunk = 1024;
+// The most one read takes: whatever has arrived, up to this, is read and written at once, so
+// the job keeps pace with a fast peer instead of turning the event loop once per kilobyte.
+constexpr int kReadPiece = 1024 * 1024;
 // Chunks expected when the answer announces no length.
 constexpr double kUnknownLength = 8000000.0;
 constexpr qint64 kNoLimitMs = 24LL * 3600 * 1000;
@@ -60,7 +63,8 @@ bool answerComplete(const platform::Inet& inet, qint64 written)
     return job().fileLen <= 0 || written >= job().fileLen;
 }
 
-// The response handler: writes the answer chunk by chunk while the window shows the progress.
+// The response handler: writes the answer piece by piece as it arrives while the window shows
+// the progress.
 void onResponse(platform::Inet& inet)
 {
     g_flags.received = true;
@@ -75,7 +79,7 @@ void onResponse(platform::Inet& inet)
         bool ok = false;
         const qint64 announced = inet.GetHeader(QStringLiteral("Content-length")).trimmed().toLongLong(&ok);
         const double lengthForChunks = ok && announced > 0 ? double(announced) : kUnknownLength;
-        QByteArray chunk = inet.GetChunk(kChunk);
+        QByteArray chunk = inet.GetChunk(kReadPiece);
         platform::pump();
         if (!transfer)
             return;
@@ -90,8 +94,9 @@ void onResponse(platform::Inet& inet)
         const double expectedChunks = common::num::roundHalfEven(lengthForChunks / kChunk);
         qint64 receivedKb = 0;
         double position = 0;
-        qint64 requestCounter = kChunk;
         qint64 written = 0;
+        // The bar and its tip are drawn again only when the percentage they show changes.
+        int drawnPercent = -1;
         for (;;) {
             if (g_flags.cancel) {
                 discardFile();
@@ -108,7 +113,8 @@ void onResponse(platform::Inet& inet)
             if (position > 0)
                 timeLeft = FrmInetB::minutesSeconds(
                     qint64(common::num::roundHalfEven(elapsed * (FrmInetB::kFrameWidth - position) / position)));
-            ++receivedKb;
+            // The 1 KB chunks received so far, the last one counted even when short.
+            receivedKb = (written + kChunk - 1) / kChunk;
             const double speed =
                 common::num::roundHalfEven(double(receivedKb) * 10 / ((double(elapsedMs) + 1) / 1000.0)) / 10.0;
             if (w)
@@ -124,16 +130,17 @@ void onResponse(platform::Inet& inet)
             }
             const int percent = int(common::num::roundHalfEven(position * 100 / FrmInetB::kFrameWidth));
             jobState() = QString::number(percent);
-            if (w)
+            if (w && percent != drawnPercent) {
+                drawnPercent = percent;
                 w->PBs(percent, QString::number(percent) + QStringLiteral("% ") + job().lblTip);
+            }
 
-            chunk = inet.GetChunk(kChunk);
+            chunk = inet.GetChunk(kReadPiece);
             platform::pump();
             if (!transfer || !g_file) {
                 g_flags.done = true;
                 return;
             }
-            requestCounter += kChunk;
             if (chunk.isEmpty()) {
                 // The transfer's read waits for the next piece by itself, so an empty piece
                 // means the answer has ended (or stalled past the time-out): finish.

@@ -7,6 +7,7 @@
 #include "launcher/InetFunc.h"
 #include "launcher/LauncherDefaults.h"
 #include "launcher/Main.h"
+#include "platform/CheckedFile.h"
 #include "platform/Settings.h"
 #include "platform/Signature.h"
 
@@ -49,7 +50,7 @@ void GetQEMDLFile(const QString& fileName)
                 common::raise(common::err::TransferTimeout, QStringLiteral("cannotdownload."));
             const QString target = programPath(fileName);
             QString error;
-            if (!platform::replaceFile(target, bytes, &error))
+            if (!platform::replaceCheckedFile(target, bytes, &error))
                 common::raise(75, error);
             // A file that does not inflate is no component: it goes, and the check fetches again.
             if (!FileDeCompress(target, {}, nullptr, true, true))

@@ -180,8 +180,13 @@ void FileDownload(FrmDllState_Other* owner, const QString& proxyAddress, const Q
         write(d, QStringLiteral("ML"), caption);
         write(d, QStringLiteral("nl"), defaults::serviceHostName());
         // The whole download runs inside this write; the poller keeps ticking meanwhile.
-        StageScope stage(Stage::Fetch, QFileInfo(localPath).fileName());
-        write(d, QStringLiteral("OL"), token);
+        {
+            StageScope stage(Stage::Fetch, QFileInfo(localPath).fileName());
+            write(d, QStringLiteral("OL"), token);
+        }
+        // The job has ended: its end is handled now rather than at the poller's next tick.
+        if (owner)
+            owner->tickSoon();
     } catch (const common::Error& e) {
         ErrReport(QStringLiteral("FileDownload"), e.number, e.description, localPath);
     }

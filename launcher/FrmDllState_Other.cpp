@@ -10,6 +10,8 @@
 #include "platform/Screen.h"
 #include "platform/Timer.h"
 
+#include <QPointer>
+
 namespace launcher {
 
 FrmDllState_Other::FrmDllState_Other() : platform::Form(QStringLiteral("FrmDllState_Other"), QStringLiteral("qem"))
@@ -25,8 +27,30 @@ void FrmDllState_Other::onLoad()
     m_ticks = 0;
 }
 
+void FrmDllState_Other::tickSoon()
+{
+    QPointer<FrmDllState_Other> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->TmrState->isEnabled() && !self->TmrState->isFiring() && !self->m_ticking)
+                self->TmrState_Timer();
+        },
+        Qt::QueuedConnection);
+}
+
 void FrmDllState_Other::TmrState_Timer()
 {
+    QPointer<FrmDllState_Other> self(this);
+    m_ticking = true;
+    struct Done {
+        QPointer<FrmDllState_Other>& window;
+        ~Done()
+        {
+            if (window)
+                window->m_ticking = false;
+        }
+    } done{self};
     LauncherState& s = state();
     QString st;
     try {

@@ -20,6 +20,9 @@ public:
 
     // One tick of the poller (the timer's handler).
     void TmrState_Timer();
+    // A tick as soon as the event loop is free, unless a tick is running: a download's end is
+    // acted on when it happens, and the timer keeps only the rhythm of the progress.
+    void tickSoon();
 
     // A poller stops on its own after this many ticks.
     static constexpr int kTickLimit = 9000;
@@ -29,6 +32,7 @@ protected:
 
 private:
     int m_ticks = 0;
+    bool m_ticking = false;
 };
 
 } // namespace launcher

@@ -1,5 +1,6 @@
 #include "platform/Component.h"
 
+#include "platform/CheckedFile.h"
 #include "platform/Settings.h"
 #include "platform/Signature.h"
 
@@ -12,8 +13,6 @@
 #include <QSettings>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -185,10 +184,10 @@ RegistrationCode registerComponent(const QString& path)
     if (file.isEmpty())
         return RegistrationCode::NotStarted;
     QByteArray bytes;
-    if (!readAllBytes(file, &bytes))
-        return RegistrationCode::CannotLoad;
-    if (signing::checkBytes(bytes) != signing::Check::Valid) {
-        qCWarning(lcComponent) << "refused to register a file that fails the signature check:" << file;
+    signing::Check check = signing::Check::Unreadable;
+    if (!checkFile(file, &check, &bytes)) {
+        if (check != signing::Check::Unreadable)
+            qCWarning(lcComponent) << "refused to register a file that fails the signature check:" << file;
         return RegistrationCode::CannotLoad;
     }
     const auto record = parseComponentRecord(bytes);
@@ -196,6 +195,13 @@ RegistrationCode registerComponent(const QString& path)
         return RegistrationCode::NotAComponent;
     QSettings s(registrationFile(), QSettings::IniFormat);
     s.beginGroup(kRegistrationGroup);
+    // A file registered as it stands already is not written again: a start checks every
+    // component, and most of them have not changed.
+    bool unchanged = true;
+    for (const QString& id : record->classes)
+        unchanged = unchanged && keysFor(s, id) == QStringList{id} && s.value(id).toString() == file;
+    if (unchanged)
+        return RegistrationCode::Registered;
     for (const QString& id : record->classes) {
         for (const QString& old : keysFor(s, id))
             s.remove(old);
@@ -248,6 +254,7 @@ namespace {
 struct LoadedLibrary {
     QemComponentCreateFn create = nullptr;
     QemComponentDestroyFn destroy = nullptr;
+    std::shared_ptr<const CheckedFile> copy; // what the library was loaded from
 };
 
 enum class LoadOutcome { Refused, Unusable, Loaded };
@@ -259,32 +266,22 @@ QHash<QString, LoadedLibrary>& loadedLibraries()
     return table;
 }
 
-// Loads exactly the bytes that passed the check: the file is opened once, checked through
-// that descriptor and loaded through it, so a file renamed over it in between is never the
-// one loaded. The descriptor stays open while the library is loaded, which also keeps its
-// "/proc/self/fd/N" name, under which the dynamic loader knows it, unique.
+// Loads exactly the bytes that passed the check: the sealed copy the check made, so a file
+// renamed over the checked one or written in place is never the one loaded. The copy stays
+// open while the library is loaded, which also keeps its "/proc/self/fd/N" name, under which
+// the dynamic loader knows it, unique.
 LoadOutcome loadLibrary(const QString& file, const QString& progId, LoadedLibrary* out, QString* failure)
 {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *failure = QStringLiteral("cannot open %1").arg(file);
-        return LoadOutcome::Refused;
-    }
     QByteArray bytes;
-    {
-        QFile f;
-        if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            ::close(fd);
+    signing::Check check = signing::Check::Unreadable;
+    const std::shared_ptr<const CheckedFile> copy = checkFile(file, &check, &bytes);
+    if (!copy) {
+        if (check == signing::Check::Unreadable) {
             *failure = QStringLiteral("cannot read %1").arg(file);
-            return LoadOutcome::Refused;
+        } else {
+            *failure = QStringLiteral("%1 fails the signature check").arg(file);
+            qCWarning(lcComponent) << "refused to load a file that fails the signature check:" << file;
         }
-        bytes = f.readAll();
-    }
-    const signing::Check check = signing::checkBytes(bytes);
-    if (check != signing::Check::Valid) {
-        ::close(fd);
-        *failure = QStringLiteral("%1 fails the signature check").arg(file);
-        qCWarning(lcComponent) << "refused to load a file that fails the signature check:" << file;
         return LoadOutcome::Refused;
     }
     const auto record = parseComponentRecord(bytes);
@@ -294,17 +291,16 @@ LoadOutcome loadLibrary(const QString& file, const QString& progId, LoadedLibrar
             listed = listed || id.compare(progId, Qt::CaseInsensitive) == 0;
     }
     if (!listed) {
-        ::close(fd);
         *failure = QStringLiteral("%1 has no class %2").arg(file, progId);
         return LoadOutcome::Refused;
     }
-    const QByteArray name = "/proc/self/fd/" + QByteArray::number(fd);
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(copy->descriptor());
     void* handle = ::dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        ::close(fd);
         *failure = QStringLiteral("cannot load %1: %2").arg(file, QString::fromLocal8Bit(::dlerror()));
         return LoadOutcome::Refused;
     }
+    out->copy = copy;
     auto abi = reinterpret_cast<QemComponentAbiFn>(::dlsym(handle, "qem_component_abi"));
     out->create = reinterpret_cast<QemComponentCreateFn>(::dlsym(handle, "qem_component_create"));
     out->destroy = reinterpret_cast<QemComponentDestroyFn>(::dlsym(handle, "qem_component_destroy"));

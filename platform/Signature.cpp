@@ -1,6 +1,7 @@
 #include "platform/Signature.h"
 
 #include "platform/BuiltInSigningKey.h"
+#include "platform/CheckedFile.h"
 #include "platform/Settings.h"
 
 #include <QFile>
@@ -140,13 +141,7 @@ QByteArray sign(const QByteArray& payload, const QByteArray& secretKey)
 
 } // namespace signing
 
-bool verifyFileSignature(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return signing::checkBytes(f.readAll()) == signing::Check::Valid;
-}
+bool verifyFileSignature(const QString& path) { return checkFile(path) != nullptr; }
 
 bool signFile(const QString& path, const QByteArray& secretKey, QString* error)
 {

@@ -237,10 +237,24 @@ KeyRules blockedKeyRules()
     return {f5, esc, ctrl};
 }
 
+// The panes of a process are few and show the pages of one service: they share as few
+// renderer processes as the engine allows rather than one each. The engine reads its switches
+// when its first profile is made; a switch the environment already gives is left as it is.
+static void shareRenderers()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains("--renderer-process-limit") || flags.contains("--single-process"))
+        return;
+    flags += flags.isEmpty() ? "" : " ";
+    flags += "--renderer-process-limit=1";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
 QWebEngineProfile* webProfile()
 {
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
+        shareRenderers();
         // No storage name: off the record, so no test and no session leaves anything on disk.
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::NoCache);

@@ -134,3 +134,22 @@ TEST_F(LauncherTest, ProgressFollowsTheStepsBands)
     }
     EXPECT_GE(inBand, 2) << seen.join('\n').toStdString();
 }
+
+TEST_F(LauncherTest, TheEndOfEachDownloadIsActedOnAtOnce)
+{
+    // On the manual clock: when each fetch ended, and when the unpacking that follows began.
+    serve();
+    QHash<QString, qint64> fetched;
+    QStringList gaps;
+    setStageObserver([&](Stage stage, const QString& file, bool begin) {
+        const qint64 now = m_clock->monotonicMs();
+        if (stage == Stage::Fetch && !begin)
+            fetched.insert(file, now);
+        else if (stage == Stage::Unpack && begin && fetched.contains(file))
+            gaps << QStringLiteral("%1 %2").arg(file).arg(now - fetched.take(file));
+    });
+    startAndWaitForHandOver();
+    setStageObserver({});
+    // The poller's rhythm shows the progress; it no longer delays the work by a tick.
+    EXPECT_EQ(gaps.join(", ").toStdString(), "qemd2010.dll 0, KODeCompress2010.dll 0, QEML2010.dll 0, QEMM2010.dll 0");
+}

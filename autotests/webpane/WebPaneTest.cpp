@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 
+#include "platform/Form.h"
 #include "platform/Wait.h"
 #include "platform/WebPane.h"
 #include "support/ScopedClock.h"
@@ -11,6 +12,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -481,4 +484,30 @@ TEST_F(WebPaneTest, WorksUnderTheManualClock)
     EXPECT_EQ(pane().elementValue(QStringLiteral("v")), QStringLiteral("7"));
     EXPECT_TRUE(pane().setElementValue(QStringLiteral("v"), QStringLiteral("8")));
     EXPECT_EQ(pane().elementValue(QStringLiteral("v")), QStringLiteral("8"));
+}
+
+TEST_F(WebPaneTest, PanesShareTheProfileAndARendererAndAClosedPaneFreesItsPage)
+{
+    write(QStringLiteral("<html><body>first</body></html>"));
+    auto* window = new Form(QStringLiteral("FrmPaneProbe"), QStringLiteral("webpane-tests"));
+    auto* second = new WebPane(window);
+    second->resize(400, 300);
+    window->Show();
+    ASSERT_TRUE(second->writeDocument(QStringLiteral("<html><body>second</body></html>")));
+    EXPECT_EQ(second->bodyText(), "second");
+
+    EXPECT_EQ(second->page()->profile(), webProfile());
+    EXPECT_EQ(pane().page()->profile(), webProfile());
+    EXPECT_GT(second->page()->renderProcessPid(), 0);
+    EXPECT_EQ(second->page()->renderProcessPid(), pane().page()->renderProcessPid());
+
+    // Closing the window ends the pane and its page with it.
+    QPointer<QWebEnginePage> page = second->page();
+    QPointer<Form> closed = window;
+    EXPECT_TRUE(window->Unload());
+    // A test runs no event loop of its own, where a program's would delete the window.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(page);
+    EXPECT_EQ(pane().bodyText(), "first");
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the benchmarks that measure whole programs share: the reference window, the service
+// program on a free loopback port, the environment of a headless program run, the memory of a
+// process tree, and medians.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace bench {
+
+double median(std::vector<double> values);
+// The number of rounds "--rounds N" asks for, else the fallback.
+int roundsFrom(int argc, char** argv, int fallback);
+
+// The reference: a frameless window with one web view that ends when its page has loaded.
+// A benchmark runs itself with "--reference URL" to be it: called first in its main, this
+// sets up a run without a display and, when the arguments ask for the reference, runs it
+// and gives its exit code.
+std::optional<int> runReferenceIfAsked(int argc, char** argv);
+// The reference as a process of its own, started from this program.
+QStringList referenceArguments(const QString& url);
+
+// The environment of a program run without a display in a home of its own.
+QProcessEnvironment headlessEnvironment(const QString& home);
+
+// The stand-in service as a program of its own, on a free loopback port, serving the
+// build's components; stopped when this object ends.
+class ServiceProcess {
+public:
+    ~ServiceProcess();
+    // False, with a word on the error output, when the program did not start.
+    bool start(const QString& root);
+    QString base() const { return m_base; }
+    // A small page of the service for the reference window.
+    QString referencePage() const { return m_base + QStringLiteral("/qem/pri/qem_ver2010.asp?v=25"); }
+
+private:
+    QProcess m_process;
+    QString m_base;
+};
+
+// The peak of the memory that a process and all its descendants hold together, sampled until
+// the process ends (or the time is up), in kilobytes.
+struct TreeMemory {
+    qint64 peakRssKb = 0;
+    qint64 peakPssKb = 0;
+    int peakProcesses = 0;
+};
+TreeMemory sampleTreeUntilFinished(QProcess& process, int timeoutMs, int everyMs = 25);
+
+} // namespace bench
