@@ -1,6 +1,8 @@
 # qem_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable sharing the common test main; its cases are discovered
-# when CTest runs, so that discovery happens with the test environment in place.
+# when CTest runs, so that discovery happens with the test environment in place. A case of a
+# parameterised test is named by its index, never by its printed value (a value holding a pointer
+# prints an address, and the name would change from one build to the next).
 include(GoogleTest)
 function(qem_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -9,6 +11,7 @@ function(qem_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 300)
 endfunction()
 include(QemComponent)

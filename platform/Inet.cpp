@@ -101,7 +101,13 @@ bool isUnsafeUrlByte(uchar c)
 int g_transfersInFlight = 0;
 std::chrono::steady_clock::time_point g_lastTransferProgress;
 
-void noteTransferProgress() { g_lastTransferProgress = std::chrono::steady_clock::now(); }
+void noteTransferProgress()
+{
+    // A manual clock does not jump past a transfer of this process that is still moving.
+    static const bool held = (addActivityHold(&inetTransferActive), true);
+    Q_UNUSED(held)
+    g_lastTransferProgress = std::chrono::steady_clock::now();
+}
 
 } // namespace
 

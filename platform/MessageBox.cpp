@@ -156,9 +156,15 @@ int MsgBoxScript::take(const QString& text, int flags, const QString& title)
         m_boxes[index].answer = a;
         return a;
     }
+    // A box other than the one expected gets the neutral answer, never the expected box's; the
+    // answer stays queued for it.
+    if (const QString& expected = m_queue.first().expected; !expected.isEmpty() && !text.contains(expected)) {
+        fail(QStringLiteral("expected a box containing \"%1\", got ").arg(expected) + what);
+        const int a = neutralAnswer(flags);
+        m_boxes[index].answer = a;
+        return a;
+    }
     const Step step = m_queue.takeFirst();
-    if (!step.expected.isEmpty() && !text.contains(step.expected))
-        fail(QStringLiteral("expected a box containing \"%1\", got ").arg(step.expected) + what);
     const MsgBoxRecord asked = m_boxes.at(index); // nested boxes may grow the list
     int a = step.action(asked);
     if (!possibleAnswers(flags).contains(a)) {

@@ -54,9 +54,14 @@ TipBoxAnswer TipBoxScript::take(const TipBoxRecord& box)
         m_boxes[index].answer = TipBoxAnswer::Cancel;
         return TipBoxAnswer::Cancel;
     }
+    // A box other than the one expected never gets that box's answer (a Sure meant for a
+    // payment must not confirm a deletion): it is answered Cancel and the answer stays queued.
+    if (const QString& expected = m_queue.first().expected; !expected.isEmpty() && !box.html.contains(expected)) {
+        fail(QStringLiteral("expected a box containing \"%1\", got ").arg(expected) + what);
+        m_boxes[index].answer = TipBoxAnswer::Cancel;
+        return TipBoxAnswer::Cancel;
+    }
     const Step step = m_queue.takeFirst();
-    if (!step.expected.isEmpty() && !box.html.contains(step.expected))
-        fail(QStringLiteral("expected a box containing \"%1\", got ").arg(step.expected) + what);
     const TipBoxAnswer a = step.action(m_boxes.at(index));
     m_boxes[index].answer = a;
     m_boxes[index].scripted = true;

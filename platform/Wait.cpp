@@ -18,14 +18,29 @@ namespace {
 
 int g_quietMs = 150;
 QList<QPair<int, std::function<bool()>>> g_holds;
+QList<QPair<int, std::function<bool()>>> g_releases;
+QList<std::function<bool(int)>> g_activityHolds;
 int g_nextHold = 1;
+// How long in real time work in flight may stand still before it no longer holds the clock.
+constexpr int kActivityMs = 3000;
+
+bool released()
+{
+    for (const auto& r : g_releases)
+        if (r.second && r.second())
+            return true;
+    return false;
+}
 
 bool jumpHeld()
 {
     for (const auto& h : g_holds)
         if (h.second && h.second())
             return true;
-    return false;
+    bool moving = false;
+    for (const auto& a : g_activityHolds)
+        moving = moving || a(kActivityMs);
+    return moving && !released();
 }
 std::vector<qint64> g_waitDeadlines; // deadlines of the waits running now, innermost last
 
@@ -56,21 +71,30 @@ struct DeadlineScope {
 
 void setManualQuietMs(int ms) { g_quietMs = std::max(1, ms); }
 
-int addManualJumpHold(std::function<bool()> hold)
+namespace {
+
+using Predicates = QList<QPair<int, std::function<bool()>>>;
+
+int addPredicate(Predicates& list, std::function<bool()> p)
 {
     const int id = g_nextHold++;
-    g_holds.append({id, std::move(hold)});
+    list.append({id, std::move(p)});
     return id;
 }
 
-void removeManualJumpHold(int id)
+void removePredicate(Predicates& list, int id)
 {
-    for (int i = 0; i < g_holds.size(); ++i)
-        if (g_holds[i].first == id) {
-            g_holds.removeAt(i);
-            return;
-        }
+    list.removeIf([id](const auto& entry) { return entry.first == id; });
 }
+
+} // namespace
+
+int addManualJumpHold(std::function<bool()> hold) { return addPredicate(g_holds, std::move(hold)); }
+void removeManualJumpHold(int id) { removePredicate(g_holds, id); }
+int addManualJumpRelease(std::function<bool()> release) { return addPredicate(g_releases, std::move(release)); }
+void removeManualJumpRelease(int id) { removePredicate(g_releases, id); }
+void addActivityHold(std::function<bool(int)> moving) { g_activityHolds.append(std::move(moving)); }
+
 int manualQuietMs() { return g_quietMs; }
 
 void pump() { processOnce(false); }

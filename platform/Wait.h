@@ -28,4 +28,13 @@ int manualQuietMs();
 int addManualJumpHold(std::function<bool()> hold);
 void removeManualJumpHold(int id);
 
+// The hold a layer of this process keeps while its own work is in flight and moving (a
+// transfer, a page load: Inet and WebPane register theirs once, themselves): it holds only
+// while the work has moved within the last few real seconds, and lets go while a peer says it
+// keeps a request waiting on purpose (a release below), since that work will not move.
+void addActivityHold(std::function<bool(int withinMs)> moving);
+// While a release returns true (a peer holds a request on purpose), activity holds let go.
+int addManualJumpRelease(std::function<bool()> release);
+void removeManualJumpRelease(int id);
+
 } // namespace platform

@@ -192,7 +192,13 @@ QSet<const WebPane*>& livePanes()
     return panes;
 }
 std::chrono::steady_clock::time_point g_lastLoadProgress;
-void noteLoadProgress() { g_lastLoadProgress = std::chrono::steady_clock::now(); }
+void noteLoadProgress()
+{
+    // A manual clock does not jump past a page load of this process that is still moving.
+    static const bool held = (addActivityHold(&webPaneLoadActive), true);
+    Q_UNUSED(held)
+    g_lastLoadProgress = std::chrono::steady_clock::now();
+}
 
 } // namespace
 

@@ -81,13 +81,24 @@ std::optional<QString> takePieces(Call& call, ClientContext& context, const QStr
     return text;
 }
 
+// Whether a record's list number is one a login gave: year and month, then the month's
+// counter, 8 digits. A client writes it as a plain number, so one of a year before 2010 comes
+// without its leading zero.
+bool issuedListNumber(const QString& number)
+{
+    if (number.isEmpty() || number.size() > 8)
+        return false;
+    const int month = number.rightJustified(8, QLatin1Char('0')).mid(2, 2).toInt();
+    return month >= 1 && month <= 12;
+}
+
 // Reads, checks and scores a record; the stored row, or nullopt when it is not acceptable.
 std::optional<ResultRow> checkedResult(const QString& record, const MemberRecord& member, const SampleData& data,
                                        const SampleTest** testOut)
 {
     const std::optional<ResultRecord> r = ResultRecord::parse(record);
     if (!r || r->userIndex != QString::number(member.index) || r->userName.trimmed().toLower() != member.name ||
-        r->listNumber.size() != 8)
+        !issuedListNumber(r->listNumber))
         return std::nullopt;
     const SampleTest* test = data.test(r->testId);
     if (!test)

@@ -69,6 +69,12 @@ CREATE TABLE IF NOT EXISTS results (
     received TEXT NOT NULL,
     UNIQUE (member, test, record_digest)
 );
+CREATE TABLE IF NOT EXISTS withdrawn_records (
+    member INTEGER NOT NULL,
+    test INTEGER NOT NULL,
+    record_digest TEXT NOT NULL,
+    PRIMARY KEY (member, test, record_digest)
+);
 CREATE TABLE IF NOT EXISTS pieces (
     session TEXT NOT NULL,
     kind TEXT NOT NULL,
@@ -621,6 +627,13 @@ bool Store::deleteDone(qint64 member, int testId)
     Statement s(d->db, "DELETE FROM done WHERE member = ? AND test = ? AND used = 1", {member, qint64(testId)});
     if (!s.run() || s.changes() == 0)
         return false;
+    // A deleted result's record never comes back: a client that kept it and sends it again
+    // after the next payment must not use that payment up with it.
+    Statement(d->db,
+              "INSERT OR IGNORE INTO withdrawn_records (member, test, record_digest) "
+              "SELECT member, test, record_digest FROM results WHERE member = ? AND test = ? AND order_oi = 0",
+              {member, qint64(testId)})
+        .run();
     Statement(d->db, "DELETE FROM results WHERE member = ? AND test = ? AND order_oi = 0", {member, qint64(testId)}).run();
     return t.commit();
 }
@@ -644,6 +657,10 @@ Store::StoreOutcome Store::storeResult(const ResultRow& r, bool charged, bool de
                         {r.member, qint64(r.testId), recordDigest});
         if (known.next())
             return {Acceptance::Duplicate, known.integer(0)};
+        Statement withdrawn(d->db, "SELECT 1 FROM withdrawn_records WHERE member = ? AND test = ? AND record_digest = ?",
+                            {r.member, qint64(r.testId), recordDigest});
+        if (withdrawn.next())
+            return {Acceptance::Withdrawn, 0};
     }
     if (r.order > 0) {
         const std::optional<OrderRow> o = order(r.order);

@@ -144,17 +144,19 @@ public:
 
     QList<DoneRow> doneRows(qint64 member) const;
     std::optional<DoneRow> doneRow(qint64 member, int testId) const;
-    // Removes the member's done-list row of a used test and its results; false when there was
-    // none (a test paid for and not yet used keeps its payment).
+    // Removes the member's done-list row of a used test and its results, whose records are
+    // withdrawn for good; false when there was none (a test paid for and not yet used keeps its
+    // payment).
     bool deleteDone(qint64 member, int testId);
     bool markNote(qint64 member, int testId, const QString& text, const QString& at);
 
-    enum class Acceptance { Stored, Duplicate, NotPaid, AlreadyUsed, BadOrder };
+    enum class Acceptance { Stored, Duplicate, NotPaid, AlreadyUsed, BadOrder, Withdrawn };
     struct StoreOutcome {
         Acceptance acceptance = Acceptance::NotPaid;
         qint64 id = 0;
     };
-    // Accepts a result: a record that arrived before gives its first id again. A member's
+    // Accepts a result: a record that arrived before gives its first id again; the record of a
+    // result the member deleted is refused for good (Withdrawn). A member's
     // charged test needs a payment not yet used; a free test may be used once, but by the
     // developer account; an agent's result needs a waiting order of that agent and test.
     StoreOutcome storeResult(const ResultRow& result, bool charged, bool developer, const QString& date);

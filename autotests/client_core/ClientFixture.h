@@ -9,8 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/Signature.h"
 #include "platform/Wait.h"
-#include "support/ScopedClock.h"
-#include "support/ServiceFixture.h"
+#include "support/ClientFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,47 +43,10 @@ inline QByteArray signingSecretKey()
     return platform::signing::fromHex(hex, platform::signing::kSecretKeyBytes);
 }
 
-// Each test runs in a program folder of its own, against the stand-in service on loopback,
-// on the manual clock, with the client's state as a freshly created class leaves it.
-class ClientTest : public ::testing::Test {
+// The client's tests of its class, start-up and procedures, with the components the build
+// serves at hand.
+class ClientTest : public ClientFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        platform::setSetting(QStringLiteral("ProgramFolder"), m_dir.path());
-        ASSERT_TRUE(m_service.start());
-        platform::setSetting(QStringLiteral("Client/MainSite"), m_service.baseUrl());
-        platform::setSetting(QStringLiteral("Client/AssistantSite"), m_service.baseUrl());
-        platform::setSetting(QStringLiteral("Client/AssistantHost"), QStringLiteral("127.0.0.1"));
-        // Loopback answers come within milliseconds, but a loaded machine may take longer; a
-        // wait that hears nothing for this long moves the manual clock on.
-        platform::setManualQuietMs(500);
-        qemm::resetClientState();
-        qemm::resetReportedNumber();
-        qemm::installClientReporter();
-        qemm::state().DownloadBase = m_service.url(QStringLiteral("/qem/dll/dl/"));
-        qemm::state().BrowserUserAgent = QStringLiteral("QEM test browser");
-    }
-
-    void TearDown() override
-    {
-        // The windows a test left open (the login window the start-up ends in) go first.
-        qemm::UnloadAllForms(QString());
-        platform::unloadForms(QLatin1String(qemm::kOwner), platform::UnloadMode::Code, true);
-        // Unloaded windows are deleted now, not in a later test whose service they no longer have.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_service.stop();
-        common::installReporter({});
-        for (const char* key : {"ProgramFolder", "Client/MainSite", "Client/AssistantSite", "Client/AssistantHost",
-                                "Screen/Width", "Screen/Height"})
-            platform::setSetting(QLatin1String(key), QVariant());
-        platform::setManualQuietMs(150);
-    }
-
-    QString folder() const { return m_dir.path(); }
-    QString file(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
-    void touch(const QString& name) { writeBytes(file(name), "1"); }
-
     // Copies a signed component file of the build into the program folder and registers it.
     QString install(const QString& fromFolder, const QString& dllName)
     {
@@ -111,18 +73,5 @@ protected:
         qemm::state().DLVersion = v[0] + QLatin1Char('.') + v[1] + QLatin1Char('.') + v[3];
     }
 
-    // Transfers that reached the service at a path; a request that the network layer sends
-    // again by itself after a dropped connection (the same request id) is one transfer.
-    int requestCount(const QString& path)
-    {
-        QSet<QString> ids;
-        for (const service::LogEntry& e : m_service.requestsTo(path))
-            ids.insert(e.header(QStringLiteral("X-Request-Id")));
-        return int(ids.size());
-    }
     QList<service::LogEntry> errorReports() { return m_service.requestsTo(QStringLiteral("/qem/pri/qem_error.asp")); }
-
-    QTemporaryDir m_dir;
-    ScopedManualClock m_clock;
-    ServiceFixture m_service;
 };

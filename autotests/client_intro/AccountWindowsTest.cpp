@@ -9,7 +9,7 @@
 #include "client/windows/FrmCard.h"
 #include "client/windows/FrmEmail.h"
 #include "client/windows/FrmMoveMoney.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "platform/Form.h"
 #include "support/ScriptedTips.h"
 

@@ -179,32 +179,15 @@ int CapturedPage::count() const
 
 void ClientSessionTest::SetUp()
 {
-    ASSERT_TRUE(m_dir.isValid());
-    platform::setSetting(QStringLiteral("ProgramFolder"), m_dir.path());
-    prepareServiceData(m_service.dataDir());
-    ASSERT_TRUE(m_service.start());
+    ClientFixture::SetUp();
+    if (HasFatalFailure())
+        return;
     QStringList folders{QStringLiteral(QEM_SERVED_DIR)};
     folders << m_extraServedFolders;
     serveComponents(m_service, servedComponents(folders));
-    platform::setSetting(QStringLiteral("Client/MainSite"), m_service.baseUrl());
-    platform::setSetting(QStringLiteral("Client/AssistantSite"), m_service.baseUrl());
-    platform::setSetting(QStringLiteral("Client/AssistantHost"), QStringLiteral("127.0.0.1"));
-    // Loopback answers come within milliseconds, but a loaded machine may take longer; a wait
-    // that hears nothing for this long moves the manual clock on.
-    platform::setManualQuietMs(500);
     // A focused box's blinking caret is an event every half second, as often as the quiet a
     // wait needs before the manual clock moves: without blinking the waits cannot starve.
     QApplication::setCursorFlashTime(0);
-    qemm::resetClientState();
-    qemm::resetTestTable();
-    qemm::resetReportedNumber();
-    qemm::installClientReporter();
-    qemm::preparedTest() = qemm::PreparedTest();
-    qemm::handOverAttempts() = 0;
-    qemm::resetTestUserInfo();
-    qemm::FrmEmail::currentAddress().clear();
-    qemm::state().DownloadBase = m_service.url(QStringLiteral("/qem/dll/dl/"));
-    qemm::state().BrowserUserAgent = QStringLiteral("QEM test browser");
 
     // The components the launcher leaves in place; the download library's version as the
     // launcher hands it over.
@@ -224,15 +207,9 @@ void ClientSessionTest::SetUp()
 
 void ClientSessionTest::TearDown()
 {
-    qemm::testLibraryObject().release();
-    qemm::downloadObject().release();
-    platform::unloadForms(QLatin1String(qemm::kOwner), platform::UnloadMode::Code, true);
+    // Late answers of the pages a test left loading are taken in before the service goes.
     platform::pumpFor(50);
-    m_service.stop();
-    common::installReporter({});
-    for (const char* key : {"ProgramFolder", "Client/MainSite", "Client/AssistantSite", "Client/AssistantHost"})
-        platform::setSetting(QLatin1String(key), QVariant());
-    platform::setManualQuietMs(150);
+    ClientFixture::TearDown();
 }
 
 void ClientSessionTest::writeMembers(const QString& dataDir,
@@ -256,8 +233,6 @@ void ClientSessionTest::writeMembers(const QString& dataDir,
     out.write(QJsonDocument(members).toJson());
 }
 
-QString ClientSessionTest::file(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
-
 void ClientSessionTest::logInMember(const QString& name, const QString& password)
 {
     ASSERT_TRUE(logIn(name, password)) << name.toStdString();
@@ -271,14 +246,6 @@ qint32 ClientSessionTest::serviceBalance()
                                false, false, true, false, QStringLiteral("GET"), 25));
     EXPECT_TRUE(common::num::isNumeric(answer)) << answer.toStdString();
     return common::num::cLng(common::num::val(answer));
-}
-
-int ClientSessionTest::requestCount(const QString& path)
-{
-    QSet<QString> ids;
-    for (const service::LogEntry& e : m_service.requestsTo(path))
-        ids.insert(e.header(QStringLiteral("X-Request-Id")));
-    return int(ids.size());
 }
 
 } // namespace clienttest

@@ -2,8 +2,7 @@
 
 #include "client/core/ClientState.h"
 #include "service/Server.h"
-#include "support/ScopedClock.h"
-#include "support/ServiceFixture.h"
+#include "support/ClientFixture.h"
 
 #include <QList>
 #include <QString>
@@ -50,17 +49,13 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Each test runs in a program folder of its own with the start-up components installed,
-// against the stand-in service on loopback (serving the build's components, or those of extra
-// folders in their place), on the manual clock.
-class ClientSessionTest : public ::testing::Test {
+// A client fixture with the start-up components installed, whose service serves the build's
+// components (or those of extra folders in their place).
+class ClientSessionTest : public ClientFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Lets a fixture write sample data of its own (members/, catalogue/ ...) into the service's
-    // data folder before the service starts; folders it leaves out come from the repository.
-    virtual void prepareServiceData(const QString& dataDir) { Q_UNUSED(dataDir) }
     // Copies the repository's sample members and cards, changing members by name.
     static void writeMembers(const QString& dataDir, const std::function<void(const QString& name, QJsonObject& member)>& change);
 
@@ -68,17 +63,10 @@ protected:
     // finishes (in the constructor of a derived fixture).
     QStringList m_extraServedFolders;
 
-    QString file(const QString& name) const;
     // Logs a sample member in and loads the test table.
     void logInMember(const QString& name, const QString& password);
     // The balance the service holds for the member of the session.
     qint32 serviceBalance();
-    // Transfers that reached a path (a request the network layer repeated counts once).
-    int requestCount(const QString& path);
-
-    QTemporaryDir m_dir;
-    ScopedManualClock m_clock;
-    ServiceFixture m_service;
 };
 
 } // namespace clienttest

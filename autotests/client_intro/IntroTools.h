@@ -3,7 +3,7 @@
 #include "ClientSession.h"
 #include "client/core/ClientState.h"
 #include "client/windows/FrmIntro.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "platform/Wait.h"
 #include "platform/WebPane.h"
 

@@ -24,18 +24,17 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        platform::cookieStore()->clear();
+        if (HasFatalFailure())
+            return;
         installStartupComponents();
         qemm::state().CompatCode = QLatin1String(qemm::kCompatCode);
-        qemm::resetTestTable();
-        qemm::resetTestUserInfo();
-        qemm::resetLoginCalls();
         m_tips = std::make_unique<ScriptedTips>();
         m_boxes = std::make_unique<ScriptedBoxes>();
     }
 
     void TearDown() override
     {
+        // The windows go before the scripts that answer their boxes.
         qemm::UnloadAllForms(QString());
         platform::unloadForms(QLatin1String(qemm::kOwner), platform::UnloadMode::Code, true);
         m_tips.reset();

@@ -7,7 +7,7 @@
 #include "client/windows/FrmAgent.h"
 #include "client/windows/FrmLoginTelvora.h"
 #include "client/windows/FrmTip.h"
-#include "client/windows/SeamCalls.h"
+#include "client/core/SeamCalls.h"
 #include "common/ServiceDefaults.h"
 #include "platform/Label.h"
 

@@ -6,7 +6,7 @@
 #include "client/core/ClientSites.h"
 #include "common/Scrambler.h"
 #include "common/ServiceDefaults.h"
-#include "client/windows/SeamCalls.h"
+#include "client/core/SeamCalls.h"
 #include "platform/Timer.h"
 #include "platform/Wait.h"
 

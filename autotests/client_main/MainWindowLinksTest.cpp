@@ -8,7 +8,7 @@
 #include "common/Scrambler.h"
 #include "client/windows/FrmAgent.h"
 #include "client/windows/FrmIntro.h"
-#include "client/windows/SeamCalls.h"
+#include "client/core/SeamCalls.h"
 #include "platform/Timer.h"
 
 #include <QApplication>

@@ -4,8 +4,9 @@
 
 #include "client/core/HandOver.h"
 #include "client/core/TestDataReLoad.h"
-#include "client/windows/FrmSaveData.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/Payment.h"
+#include "client/windows/FrmIntro.h"
+#include "client/core/WindowSeams.h"
 #include "common/Scrambler.h"
 
 #include <QElapsedTimer>
@@ -46,11 +47,22 @@ protected:
     // Keeps a record in the member's file of test 304, as a failed upload leaves it.
     QString keep(const QString& record, bool ready = false)
     {
-        const QString path = ready ? readyFilePath(stem(304)) : failFilePath(stem(304));
-        writePendingFile(path, common::CyptSimple(record));
-        return path;
+        PendingResult p = pending(304);
+        EXPECT_TRUE(p.keep(common::CyptSimple(record)));
+        if (!ready)
+            EXPECT_TRUE(qemm::pendingFiles().rename(p.readyPath(), p.failPath()));
+        return ready ? p.readyPath() : p.failPath();
     }
     QString fileName(const QString& ending) const { return stem(304).section(QLatin1Char('/'), -1) + ending; }
+    // The files set aside, with their folder.
+    QStringList asideFiles() const
+    {
+        const QDir aside(m_dir.path() + QLatin1Char('/') + QLatin1String(kAsideFolder));
+        QStringList out;
+        for (const QString& f : aside.entryList(QDir::Files, QDir::Name))
+            out << aside.filePath(f);
+        return out;
+    }
 
     // Starts a separate client process that takes the test and holds its commit at the service
     // until the process has reached it (real time: the other process runs on the real clock).
@@ -83,18 +95,19 @@ TEST_F(Reload, WhatIsKeptIsCheckedBeforeItIsSent)
     other.UserIndex = member().UserIndex + QStringLiteral("30");
     other.TestId = 4;
     other.ListNumber = listNumber;
-    ASSERT_EQ(pendingFileStem(other.UserIndex, 4, QStringLiteral("0")), stem(304));
+    ASSERT_EQ(PendingResult(other.UserIndex, 4, QStringLiteral("0")).stem(), stem(304));
 
     struct Case {
         const char* what;
         QString record;
         qint16 result;
-        bool kept;
+        bool kept;     // still in the program folder
+        bool setAside; // moved to the folder of files set aside, with a report
         bool stored;
     };
     ResultFields noNumber = memberRecord();
-    ResultFields shortNumber = memberRecord();
-    shortNumber.ListNumber = listNumber.left(7);
+    ResultFields longNumber = memberRecord();
+    longNumber.ListNumber = listNumber + QStringLiteral("0");
     ResultFields stale = memberRecord();
     stale.ListNumber = ahead;
     ResultFields old = memberRecord();
@@ -102,22 +115,95 @@ TEST_F(Reload, WhatIsKeptIsCheckedBeforeItIsSent)
     QString withoutNt = buildResultRec(noNumber, false);
     withoutNt.remove(QStringLiteral("<NT>") + listNumber + QStringLiteral("</NT>"));
     const Case cases[] = {
-        {"another member's record under the same name", buildResultRec(other, false), 0, true, false},
-        {"a record without a list number", withoutNt, 0, false, false},
-        {"a list number of seven digits", buildResultRec(shortNumber, false), 0, false, false},
-        {"a list number ahead of the member's", buildResultRec(stale, false), 0, false, false},
-        {"not a record at all", QStringLiteral("garbage"), 0, false, false},
-        {"an older list number", buildResultRec(old, false), 1, false, true},
+        {"another member's record under the same name", buildResultRec(other, false), 0, true, false, false},
+        {"a record without a list number", withoutNt, 0, false, true, false},
+        {"a list number of nine digits", buildResultRec(longNumber, false), 0, false, true, false},
+        {"a list number ahead of the member's", buildResultRec(stale, false), 0, false, true, false},
+        {"not a record at all", QStringLiteral("garbage"), 0, false, true, false},
+        {"an older list number", buildResultRec(old, false), 1, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const int reportsBefore = int(reportsOf(QStringLiteral("PendingResult")).size());
         keep(c.record);
         EXPECT_EQ(TestDataReLoad(304), c.result);
         EXPECT_EQ(pendingFiles(), c.kept ? QStringList{fileName(QStringLiteral(".fail.atd"))} : QStringList());
+        EXPECT_EQ(asideFiles().size(), c.setAside ? 1 : 0);
+        EXPECT_EQ(int(reportsOf(QStringLiteral("PendingResult")).size()) - reportsBefore, c.setAside ? 1 : 0);
         EXPECT_EQ(store().resultCount(memberIndex(), 304), c.stored ? 1 : 0);
         for (const QString& f : pendingFiles())
             QFile::remove(m_dir.path() + QLatin1Char('/') + f);
+        for (const QString& f : asideFiles()) {
+            // What was set aside is the record itself, whole.
+            EXPECT_EQ(PendingResult::read(f), common::CyptSimple(c.record));
+            QFile::remove(f);
+        }
     }
+}
+
+TEST_F(Reload, AListNumberWithALeadingZeroIsSentNotLost)
+{
+    // The list number of a login in 2009 begins with "09": the record carries it as a plain
+    // number of seven digits.
+    m_clock->setNow(QDateTime(QDate(2009, 3, 2), QTime(10, 0, 0)));
+    loginZhang();
+    member().AssignedTests = 1;
+    ASSERT_LT(member().ListNumber, 10000000);
+    ASSERT_EQ(QString::number(member().ListNumber).size(), 7);
+    keep(buildResultRec(memberRecord(), false));
+    EXPECT_EQ(TestDataReLoad(304), 1);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    EXPECT_TRUE(asideFiles().isEmpty());
+    EXPECT_EQ(store().resultCount(memberIndex(), 304), 1);
+
+    EXPECT_EQ(recordListNumber(QStringLiteral("<NT>9030001</NT>")), QStringLiteral("09030001"));
+    EXPECT_EQ(recordListNumber(QStringLiteral("<NT>26030007</NT>")), QStringLiteral("26030007"));
+    EXPECT_EQ(recordListNumber(QStringLiteral("<NT>2603x007</NT>")), QString());
+    EXPECT_EQ(recordListNumber(QStringLiteral("<NT>-1</NT>")), QString());
+}
+
+TEST_F(Reload, AKeptRecordOfADeletedResultNeverTakesANewPayment)
+{
+    // The member pays for a charged test and takes it; the service stores the result, but the
+    // client ends before it removes its kept file.
+    m_tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("确定立即支付心理测评费吗"))
+        .answer(platform::TipBoxAnswer::Confirm, QStringLiteral("在线支付成功"));
+    const int row = road::addTestRow(302);
+    ASSERT_TRUE(PayForTest(row, nullptr));
+    ResultFields f = memberRecord();
+    f.TestId = 302;
+    f.Answers = QStringLiteral("012301"); // four options an item
+    const QString record = buildResultRec(f, false);
+    ASSERT_TRUE(SaveToMDB(row, common::CyptSimple(record), false));
+    ASSERT_EQ(testTable()[row].UsedState, 1);
+    PendingResult kept = pending(302);
+    ASSERT_TRUE(kept.keep(common::CyptSimple(record)));
+
+    // Opening the used test reconciles the kept record: the service knows it, the file goes.
+    FrmIntro* intro = openIntroduction(302);
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    EXPECT_EQ(store().resultCount(memberIndex(), 302), 1);
+
+    // A kept file that is still there when the member deletes the result goes with it.
+    ASSERT_TRUE(kept.keep(common::CyptSimple(record)));
+    ASSERT_TRUE(intro->DelTestOut(302, intro, member().UserName, member().UserIndex));
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    intro->Unload();
+
+    // The member pays again; the old record, sent again from anywhere, is refused and leaves the
+    // new payment unused.
+    m_tips.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("确定立即支付心理测评费吗"))
+        .answer(platform::TipBoxAnswer::Confirm, QStringLiteral("在线支付成功"))
+        .answer(platform::TipBoxAnswer::Cancel, QStringLiteral("是否确定要重新递交测验结果？"));
+    ASSERT_TRUE(PayForTest(row, nullptr));
+    EXPECT_FALSE(SaveToMDB(row, common::CyptSimple(record), false));
+    EXPECT_EQ(store().resultCount(memberIndex(), 302), 0);
+    const std::optional<service::DoneRow> done = store().doneRow(memberIndex(), 302);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->used, 0);
+    EXPECT_GT(done->paid, 0);
+    EXPECT_EQ(store().memberByIndex(memberIndex())->balance, 80);
 }
 
 TEST_F(Reload, AReuploadThatFailsKeepsExactlyOneFile)

@@ -7,7 +7,7 @@
 #include "client/windows/FrmNote.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmSingleExp.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "common/Scrambler.h"
 #include "platform/Shell.h"
 #include "platform/WebPane.h"

@@ -6,6 +6,7 @@
 #include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
+#include "client/core/PendingResult.h"
 #include "client/core/ResultRec.h"
 #include "client/core/TestObject.h"
 #include "client/core/TestTable.h"
@@ -16,7 +17,7 @@
 #include "platform/Settings.h"
 #include "platform/Wait.h"
 #include "service/Store.h"
-#include "support/ScopedClock.h"
+#include "support/ClientFixture.h"
 #include "support/ScriptedTips.h"
 #include "support/ServiceFixture.h"
 
@@ -26,55 +27,27 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Each test runs in a program folder of its own against the stand-in service on loopback (whose
-// member database it can read), on the manual clock, with the HTML boxes scripted and the
-// client as a fresh library leaves it.
-class ResultTest : public ::testing::Test {
+// The client fixture with the sample content the result road reads, a folder for printed
+// pages and the HTML boxes scripted.
+class ResultTest : public ClientFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        platform::setSetting(QStringLiteral("ProgramFolder"), m_dir.path());
+        ASSERT_TRUE(m_prints.isValid());
         platform::setSetting(QStringLiteral("Print/Folder"), m_prints.path());
-        m_service.setStateDir(m_state.path());
-        prepareServiceData(m_service.dataDir());
+        ClientFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(m_service.start());
         road::useSampleData(m_service.dataDir());
-        for (const char* key : {"Client/MainSite", "Client/AssistantSite"})
-            platform::setSetting(QLatin1String(key), m_service.baseUrl());
-        platform::setSetting(QStringLiteral("Client/AssistantHost"), QStringLiteral("127.0.0.1"));
         // The service is a real peer: a wait that hears nothing for this long moves the clock.
         platform::setManualQuietMs(250);
-        platform::cookieStore()->clear();
-        qemm::resetClientState();
-        qemm::resetTestTable();
-        qemm::resetTestRun();
-        qemm::resetReportedNumber();
-        qemm::resetTestUserInfo();
-        qemm::installClientReporter();
     }
 
     void TearDown() override
     {
-        platform::unloadForms(QLatin1String(qemm::kOwner), platform::UnloadMode::Code, true);
-        qemm::resetTestRun();
-        platform::pumpFor(0);
-        m_store.reset();
-        m_service.stop();
-        common::installReporter({});
+        ClientFixture::TearDown();
         road::useSampleData({});
-        qemm::resetTestUserInfo();
-        for (const char* key : {"ProgramFolder", "Print/Folder", "Print/PdfPrinter", "Client/MainSite", "Client/AssistantSite",
-                                "Client/AssistantHost"})
-            platform::setSetting(QLatin1String(key), QVariant());
-        platform::setManualQuietMs(150);
     }
-
-    // Lets a fixture write sample data of its own (a catalogue ...) into the service's data
-    // folder before the service starts; what it leaves out comes from the repository.
-    virtual void prepareServiceData(const QString& dataDir) { Q_UNUSED(dataDir) }
 
     // Logs a sample member in.
     void login(const QString& name, const QString& password)
@@ -83,15 +56,6 @@ protected:
     }
     void loginZhang() { login(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass")); }
 
-    // The service's member database, read beside the service.
-    service::Store& store()
-    {
-        if (!m_store) {
-            m_store = std::make_unique<service::Store>();
-            EXPECT_TRUE(m_store->open(m_state.path() + QStringLiteral("/qem-service.sqlite")));
-        }
-        return *m_store;
-    }
     qint64 memberIndex() const { return qemm::member().UserIndex.toLongLong(); }
 
     // The error reports of the client that reached the service under a procedure name.
@@ -129,10 +93,8 @@ protected:
     {
         return QDir(m_dir.path()).entryList({QStringLiteral("*.atd")}, QDir::Files, QDir::Name);
     }
-    QString stem(int testId) const
-    {
-        return qemm::pendingFileStem(qemm::member().UserIndex, testId, QStringLiteral("0"));
-    }
+    QString stem(int testId) const { return pending(testId).stem(); }
+    static qemm::PendingResult pending(int testId) { return qemm::PendingResult(qemm::member().UserIndex, testId, QStringLiteral("0")); }
 
     // The member opens a test of the list as the main window does: its row selected, the test's
     // introduction window opens; waits until its page has loaded. The window, or null.
@@ -150,11 +112,6 @@ protected:
         return static_cast<T*>(platform::findForm(name, QLatin1String(qemm::kOwner)));
     }
 
-    QTemporaryDir m_dir;
-    QTemporaryDir m_state;
     QTemporaryDir m_prints;
-    ScopedManualClock m_clock;
-    ServiceFixture m_service;
-    std::unique_ptr<service::Store> m_store;
     ScriptedTips m_tips;
 };

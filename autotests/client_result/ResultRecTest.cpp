@@ -1,5 +1,6 @@
 // The result record and its pending file: reading the test library's strings, right and wrong
 // marks, the record in both editions, and the file the service can read back.
+#include "client/core/PendingResult.h"
 #include "client/core/ResultRec.h"
 #include "common/ErrorReport.h"
 #include "common/Scrambler.h"
@@ -107,9 +108,9 @@ TEST(ResultRecord, ThePendingFileHoldsTheRecordScrambledTwiceInLinesOf70)
 {
     QTemporaryDir dir;
     platform::setSetting(QStringLiteral("ProgramFolder"), dir.path());
-    EXPECT_EQ(pendingFileStem(QStringLiteral("12"), 101, QStringLiteral("0")), dir.path() + QStringLiteral("/121010"));
-    EXPECT_EQ(readyFilePath(QStringLiteral("x")), QStringLiteral("x.ready.atd"));
-    EXPECT_EQ(failFilePath(QStringLiteral("x")), QStringLiteral("x.fail.atd"));
+    const PendingResult named(QStringLiteral("12"), 101, QStringLiteral("0"));
+    EXPECT_EQ(named.readyPath(), dir.path() + QStringLiteral("/121010.ready.atd"));
+    EXPECT_EQ(named.failPath(), dir.path() + QStringLiteral("/121010.fail.atd"));
 
     QList<int> widths;
     for (const QString& line : cutLines(QString(150, QLatin1Char('a')), 70))
@@ -120,9 +121,11 @@ TEST(ResultRecord, ThePendingFileHoldsTheRecordScrambledTwiceInLinesOf70)
     const QString record = QStringLiteral("<UN>zhangwei</UN><TI>304</TI><NT>26030007</NT><UI>10001</UI><AK>00</AK><KY>012301</KY>"
                                           "<TH></TH><TM>1.2.3.4.5.6.</TM>");
     const QString r1 = common::CyptSimple(record);
-    const QString path = dir.path() + QStringLiteral("/100013040.ready.atd");
-    writePendingFile(path, QStringLiteral("an older record"));
-    writePendingFile(path, r1);
+    PendingResult pending(QStringLiteral("10001"), 304, QStringLiteral("0"));
+    const QString path = pending.readyPath();
+    ASSERT_EQ(path, dir.path() + QStringLiteral("/100013040.ready.atd"));
+    ASSERT_TRUE(pending.keep(QStringLiteral("an older record")));
+    ASSERT_TRUE(pending.keep(r1));
 
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -136,8 +139,8 @@ TEST(ResultRecord, ThePendingFileHoldsTheRecordScrambledTwiceInLinesOf70)
     EXPECT_EQ(lines.join(QString()), common::CyptSimple(r1));
 
     // Read back: the once-scrambled record, which the service takes as it comes in pieces.
-    EXPECT_EQ(readPendingFile(path), r1);
-    const std::optional<service::ResultRecord> back = service::ResultRecord::parse(common::DeCyptSimple(readPendingFile(path)));
+    EXPECT_EQ(PendingResult::read(path), r1);
+    const std::optional<service::ResultRecord> back = service::ResultRecord::parse(common::DeCyptSimple(*PendingResult::read(path)));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->userName, QStringLiteral("zhangwei"));
     EXPECT_EQ(back->answers, QStringLiteral("012301"));

@@ -8,7 +8,7 @@
 #include "client/core/ErrReport.h"
 #include "client/core/TestObject.h"
 #include "client/core/TestTable.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "platform/Wait.h"
 
 #include <QApplication>
@@ -24,10 +24,7 @@ int main(int argc, char** argv)
     const QString base = app.arguments().value(1);
     if (base.isEmpty())
         return 2;
-    qemm::resetClientState();
-    qemm::resetTestTable();
-    qemm::resetTestRun();
-    qemm::installClientReporter();
+    qemm::resetClientLibrary();
     if (!road::login(base, QStringLiteral("zhangwei"), QStringLiteral("zw2024pass")))
         return 3;
     qemm::member().AssignedTests = 1;

@@ -3,6 +3,7 @@
 #include "ResultFixture.h"
 
 #include "client/core/FrmImgs.h"
+#include "client/core/WindowSeams.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmSingleExp.h"
 #include "common/Scrambler.h"

@@ -6,7 +6,7 @@
 #include "client/windows/FrmIntro.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmState.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "platform/Timer.h"
 
 #include <QJsonArray>
@@ -110,7 +110,9 @@ TEST_F(Watch, AnEndedRunWhoseUploadFailsIsKeptAndSentOnceByTheNextIntroduction)
         auto run = startRun(304);
         run->shown = 6;
         run->answers = road::answerString({1, 2, 3, 4, 1, 2});
-        run->times = road::timeString({900, 800, 700, 600, 500, 400});
+        // Each run is a record of its own (the service never takes a deleted result's record
+        // again): its first time differs.
+        run->times = road::timeString({900 + int(&c - cases), 800, 700, 600, 500, 400});
         c.arrange(m_service);
         const bool down = QLatin1String(c.fault) == QLatin1String("the service is down");
         if (down) {

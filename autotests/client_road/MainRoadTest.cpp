@@ -44,35 +44,12 @@ class MainRoad : public LoginTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_state.isValid());
-        m_service.setStateDir(m_state.path());
         LoginTest::SetUp();
         if (HasFatalFailure())
             return;
         serveComponents(m_service, servedComponents({servedDir()}));
         // A blinking caret would keep the waits from ever being quiet enough to move the clock.
         QApplication::setCursorFlashTime(0);
-        resetTestRun();
-        preparedTest() = PreparedTest();
-        handOverAttempts() = 0;
-    }
-
-    void TearDown() override
-    {
-        testLibraryObject().release();
-        resetTestRun();
-        m_store.reset();
-        LoginTest::TearDown();
-    }
-
-    // The service's member database, read beside the service.
-    service::Store& store()
-    {
-        if (!m_store) {
-            m_store = std::make_unique<service::Store>();
-            EXPECT_TRUE(m_store->open(m_state.path() + QStringLiteral("/qem-service.sqlite")));
-        }
-        return *m_store;
     }
 
     // What the client and the service did, for a failure's message.
@@ -89,9 +66,6 @@ protected:
             out += QStringLiteral("\nbox: ") + b.html.left(200);
         return out;
     }
-
-    QTemporaryDir m_state;
-    std::unique_ptr<service::Store> m_store;
 };
 
 TEST_F(MainRoad, TheSampleMemberTakesAChargedQuestionnaireFromTheLoginToTheReport)

@@ -214,3 +214,22 @@ TEST_F(TipBoxTest, AScriptAnswersModalBoxesAndRecordsNotices)
     EXPECT_EQ(script.boxes().at(2).timeOut, 25);
     EXPECT_EQ(platform::openForms(kOwner).size(), 1); // the main window only
 }
+
+TEST_F(TipBoxTest, ABoxOtherThanTheExpectedOneIsAnsweredCancelNeverWithItsAnswer)
+{
+    platform::setManualQuietMs(20);
+    platform::TipBoxScript script;
+    QStringList failures;
+    script.setFailureHandler([&failures](const QString& why) { failures << why; });
+    script.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("现在支付"));
+    // A deletion asked where the payment was expected must not be confirmed.
+    const TipAnswer unexpected = ask(QStringLiteral("是否删除结果？"));
+    EXPECT_TRUE(unexpected.cancelled);
+    EXPECT_FALSE(unexpected.confirmed);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("是否删除结果")));
+    // The payment's answer is still there for the payment's box.
+    EXPECT_EQ(script.pendingAnswers(), 1);
+    EXPECT_TRUE(ask(QStringLiteral("现在支付吗？")).confirmed);
+    EXPECT_EQ(failures.size(), 1);
+}

@@ -66,17 +66,13 @@ bool ServiceFixture::start()
         if (!m_server->start())
             return false;
         m_port = m_server->port();
-        // A manual clock must not jump past a request that is still being worked on, waits for
-        // the server, or is still on its way (a transfer or a page load of this process): on a
-        // busy machine a worker can take longer than any quiet moment. A request the server
-        // holds on purpose (a hang switch) lets the clock move, and so does a transfer or load
-        // that has not moved for a few real seconds.
+        // A manual clock must not jump past a request that is still being worked on or waits
+        // for the server: on a busy machine a worker can take longer than any quiet moment.
+        // A request the server holds on purpose (a hang switch) lets it move, even while the
+        // transfer or page load waiting for it holds the clock.
         service::Server* server = m_server.get();
-        m_jumpHold = platform::addManualJumpHold([server] {
-            return server->busyCount() > 0 ||
-                   ((platform::inetTransferActive(3000) || platform::webPaneLoadActive(3000)) && server->heldCount() == 0) ||
-                   server->hasPendingWork();
-        });
+        m_jumpHold = platform::addManualJumpHold([server] { return server->busyCount() > 0 || server->hasPendingWork(); });
+        m_jumpRelease = platform::addManualJumpRelease([server] { return server->heldCount() > 0; });
         return true;
     }
 
@@ -109,6 +105,10 @@ bool ServiceFixture::start()
 
 void ServiceFixture::stop()
 {
+    if (m_jumpRelease) {
+        platform::removeManualJumpRelease(m_jumpRelease);
+        m_jumpRelease = 0;
+    }
     if (m_jumpHold) {
         platform::removeManualJumpHold(m_jumpHold);
         m_jumpHold = 0;

@@ -67,7 +67,8 @@ private:
     Mode m_mode;
     QTemporaryDir m_root;
     quint16 m_port = 0;
-    int m_jumpHold = 0; // keeps a manual clock still while the service works on a request
+    int m_jumpHold = 0;    // keeps a manual clock still while the service works on a request
+    int m_jumpRelease = 0; // lets it move while the service holds a request on purpose
     std::unique_ptr<service::Server> m_server;
     std::unique_ptr<QProcess> m_process;
     QStringList m_manifestLines;

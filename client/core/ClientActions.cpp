@@ -10,9 +10,9 @@
 #include "client/core/LoginCalls.h"
 #include "client/core/TestTable.h"
 #include "common/UrlEncode.h"
-#include "client/windows/FrmLogin.h"
-#include "client/windows/FrmTip.h"
-#include "client/windows/SeamCalls.h"
+#include "client/core/ClientTips.h"
+#include "client/core/WindowSeams.h"
+#include "client/core/SeamCalls.h"
 #include "common/ErrorReport.h"
 #include "common/PrinterCHK.h"
 #include "common/cRegerister.h"
@@ -242,7 +242,7 @@ void UrlToGO(const QString& address, const QString& caption, QWidget* owner, con
 void RegFormShow()
 {
     try {
-        UrlToGO(accountSite() + QStringLiteral("/Qem/UserRegFormShow"), GBShow(registerCaption()), FrmLogin::current());
+        UrlToGO(accountSite() + QStringLiteral("/Qem/UserRegFormShow"), GBShow(registerCaption()), LoginWindow());
         platform::pump();
     } catch (...) {
     }
@@ -335,7 +335,7 @@ bool AppExit(QWidget* window, bool)
         else
             InetFunc(state().MainSite + QStringLiteral("/qem/pri/qem_exit.asp"), answer, nullptr, true, false, true, true, false,
                      QStringLiteral("GET"), 8);
-        if (FrmLogin* login = FrmLogin::current())
+        if (platform::Form* login = LoginWindow())
             login->Unload();
         else
             endClientNow();

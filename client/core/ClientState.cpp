@@ -1,5 +1,15 @@
 #include "client/core/ClientState.h"
 
+#include "client/core/CompFiles.h"
+#include "client/core/ErrReport.h"
+#include "client/core/HandOver.h"
+#include "client/core/ItemFile.h"
+#include "client/core/LangWrap.h"
+#include "client/core/LoginCalls.h"
+#include "client/core/TestObject.h"
+#include "client/core/TestTable.h"
+#include "client/core/TestUserInfo.h"
+#include "client/core/WindowSeams.h"
 #include "platform/Settings.h"
 
 Q_LOGGING_CATEGORY(lcClient, "qem.client")
@@ -38,6 +48,22 @@ void resetClientState()
 {
     stateInstance() = freshState();
     memberInstance() = MemberInfo{};
+}
+
+void resetClientLibrary()
+{
+    resetClientState();
+    resetTestTable();
+    resetTestRun();
+    resetTestUserInfo();
+    resetLoginCalls();
+    preparedTest() = PreparedTest();
+    handOverAttempts() = 0;
+    downloadObject().release();
+    releaseLanguageObject();
+    ResetWindowState();
+    resetReportedNumber();
+    installClientReporter();
 }
 
 QString libraryVersion() { return QStringLiteral(QEMM_VERSION); }

@@ -80,6 +80,11 @@ ClientState& state();
 MemberInfo& member();
 // Back to the values of a freshly created class (the built-in sites, "DOING.").
 void resetClientState();
+// Puts every process-wide value of the library back as a newly created class finds it: the
+// client's and the member's values, the test table and selection, the run and hand-over
+// records, the windows' remembered values, the objects the library holds (released) and its
+// error reporter with the last reported number. The class's creation and every test call it.
+void resetClientLibrary();
 
 // This library's version "a.b.c.d" and its revision number (the last part).
 QString libraryVersion();

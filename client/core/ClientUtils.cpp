@@ -3,8 +3,8 @@
 #include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
-#include "client/windows/FrmMsgEnd.h"
-#include "client/windows/FrmTip.h"
+#include "client/core/ClientTips.h"
+#include "client/core/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "platform/Clock.h"
 #include "platform/Form.h"
@@ -74,7 +74,7 @@ void ErrEnd(const QString& name, const QString& description, const QString& deta
 {
     try {
         ErrReport(name, number, description, detail);
-        showFatalNotice();
+        ShowFatalNoticeWindow();
         ReleaseAll();
     } catch (...) {
     }

@@ -2,7 +2,7 @@
 
 #include "client/core/ClientState.h"
 #include "client/core/InetFunc.h"
-#include "client/windows/FrmTip.h"
+#include "client/core/ClientTips.h"
 #include "common/ErrorReport.h"
 #include "common/UrlEncode.h"
 #include "platform/Clock.h"

@@ -10,9 +10,8 @@
 #include "client/core/ItemFile.h"
 #include "client/core/TestObject.h"
 #include "client/core/TestTable.h"
-#include "client/windows/FrmIntro.h"
-#include "client/windows/FrmTip.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/ClientTips.h"
+#include "client/core/WindowSeams.h"
 #include "common/CallerToken.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
@@ -29,11 +28,7 @@ namespace {
 // The error of a window that was unloaded under a running procedure: not reported.
 constexpr int kObjectUnloaded = 364;
 
-void closeIntroduction()
-{
-    if (FrmIntro* intro = FrmIntro::current())
-        intro->Unload();
-}
+void closeIntroduction() { UnloadIntroduction(); }
 
 } // namespace
 
@@ -167,8 +162,7 @@ void ToShowMain(int row)
         }
         attempts = 0;
         for (int percent : {88, 91, 94, 97, 100}) {
-            if (FrmIntro* intro = FrmIntro::current())
-                intro->PBs(percent);
+            IntroductionProgress(percent);
             LoopTime(0.3);
         }
 
@@ -244,8 +238,7 @@ void FrmDllState_Test::TmrState_Timer()
             m_tmrState->stop();
             obj.release();
             state().DownloadStop = false;
-            if (FrmIntro* intro = FrmIntro::current())
-                intro->setEnabled(true);
+            EnableIntroduction();
             QByteArray inflated;
             FileDeCompress(preparedTest().LibraryPath, {}, inflated, true, true);
             Unload();
@@ -257,14 +250,11 @@ void FrmDllState_Test::TmrState_Timer()
                 FrmTipShow(QStringLiteral("非常抱歉！<br>发生不可预料的错误，无法继续进行本测验！\r\n建议重新尝试一下使用本测验！"), false, true, 5,
                            {}, {}, {}, true, false);
             state().DownloadStop = true;
-            if (FrmIntro* intro = FrmIntro::current()) {
-                intro->setEnabled(true);
-                intro->Unload();
-            }
+            EnableIntroduction();
+            UnloadIntroduction();
             Unload();
         } else if (common::num::isNumeric(st)) {
-            if (FrmIntro* intro = FrmIntro::current())
-                intro->PBs(common::num::cLng(64 + 0.2 * common::num::toDouble(st)));
+            IntroductionProgress(common::num::cLng(64 + 0.2 * common::num::toDouble(st)));
         }
     } catch (const common::Error& e) {
         ErrReport(name() + QStringLiteral("_TmrState_Timer"), e.number, e.description, st);

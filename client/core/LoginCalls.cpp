@@ -10,11 +10,8 @@
 #include "client/core/TestTable.h"
 #include "client/core/TestUserInfo.h"
 #include "common/UrlEncode.h"
-#include "client/windows/FrmAgent.h"
-#include "client/windows/FrmLogin.h"
-#include "client/windows/FrmTestList.h"
-#include "client/windows/FrmTestListSimple.h"
-#include "client/windows/FrmTip.h"
+#include "client/core/ClientTips.h"
+#include "client/core/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "common/Inflate.h"
 #include "common/Numeric.h"
@@ -27,7 +24,6 @@
 #include "platform/Wait.h"
 
 #include <QFile>
-#include <QLineEdit>
 #include <QPointer>
 
 namespace qemm {
@@ -165,21 +161,13 @@ namespace {
 void loginFailed()
 {
     const bool agent = state().AgentEdition;
-    QPointer<FrmLogin> login = FrmLogin::current();
-    if (login) {
-        for (qint16 i = 1; i <= 3; ++i)
-            login->PicSubDraw(i, 0);
-        login->TxtUserPW()->clear();
-    }
+    LoginRefused();
     const bool confirmed = FrmTipShow(GBShow(loginFailedMessage(agent)), true, false, 30, {}, {}, {}, true, true).Confirmed;
     if (confirmed && !agent) {
         RegFormShow();
         return;
     }
-    if (login) {
-        login->TxtUserName()->setFocus();
-        login->TxtUserName()->selectAll();
-    }
+    LoginRetypeName();
 }
 
 } // namespace
@@ -216,7 +204,7 @@ void WebLogin(const QString& name, const QString& password, platform::Form* owne
 
     if (ownerGuard)
         platform::SetFormTopmost(ownerGuard, true);
-    if (FrmLogin* login = FrmLogin::current())
+    if (platform::Form* login = LoginWindow())
         platform::setMousePointer(login, 11);
     LoginPBs(35, GBShow(QStringLiteral("正在服务登录 ...")));
     LoginPBs(40, GBShow(QStringLiteral("正在服务登录 ...")));
@@ -241,8 +229,7 @@ bool PwdCHK(const QString& text)
 void LoginPBs(double percent, const QString& text)
 {
     try {
-        if (FrmLogin* login = FrmLogin::current())
-            login->showProgress(percent, text);
+        LoginProgress(percent, text);
     } catch (...) {
     }
 }
@@ -374,22 +361,19 @@ void openMainWindow()
 {
     const ClientState& s = state();
     if (s.AgentEdition) {
-        auto* w = new FrmAgent;
-        w->Load();
+        LoadMainWindow(MainWindowKind::Agent);
         QFile::remove(catalogueCacheFile());
     } else if (member().AssignedTests != 0) {
-        auto* w = new FrmTestListSimple;
-        w->Load();
+        LoadMainWindow(MainWindowKind::Simple);
     } else {
-        auto* w = new FrmTestList;
-        w->Load();
+        LoadMainWindow(MainWindowKind::Full);
     }
     LoginPBs(100, GBShow(QStringLiteral("完成登录 ...")));
 }
 
 void endThroughLogin(const QString& description, const QString& details)
 {
-    QPointer<FrmLogin> login = FrmLogin::current();
+    QPointer<platform::Form> login = LoginWindow();
     if (login)
         login->hide();
     ErrReport(QStringLiteral("GettestList"), common::err::Custom, description, details);
@@ -623,14 +607,14 @@ bool GetListDone(QWidget* owner, qint32 index)
             return true;
         } catch (const common::Error& e) {
             if (e.number == common::err::Custom) {
-                if (FrmLogin* login = FrmLogin::current())
+                if (platform::Form* login = LoginWindow())
                     login->hide();
                 ErrEnd(QStringLiteral("GetListDone"), e.description, answer, e.number);
                 return false;
             }
             if (attempt > 3) {
                 if (!FrmTipShow(question, true, false, 30, {}, {}, {}, true, true).Confirmed) {
-                    if (FrmLogin* login = FrmLogin::current())
+                    if (platform::Form* login = LoginWindow())
                         login->hide();
                     ErrEnd(QStringLiteral("GetListDone"), e.description, answer, e.number);
                     return false;

@@ -63,8 +63,7 @@ void QEMMCLS::applySites(const QString& v)
 
 QEMMCLS::QEMMCLS()
 {
-    resetClientState();
-    installClientReporter();
+    resetClientLibrary();
 
     addSetter(QStringLiteral("AL"), quiet([](const QString& v) { state().DownloadBase = v; }));
     addSetter(QStringLiteral("BL"), quiet([](const QString& v) { splitPair(v, state().DLVersion, state().DLLength, false); }));

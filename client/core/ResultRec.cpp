@@ -3,17 +3,13 @@
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "common/Scrambler.h"
-#include "platform/CodePage.h"
-#include "platform/Settings.h"
 
-#include <QFile>
 
 namespace qemm {
 
 namespace {
 
 constexpr double kLongestTime = 999999999.0;
-constexpr int kLineWidth = 70;
 
 QString tagged(const QString& tag, const QString& value)
 {
@@ -124,48 +120,12 @@ QString buildResultRec(const ResultFields& f, bool agentEdition)
            tagged(QStringLiteral("TM"), f.Times);
 }
 
-QString pendingFileStem(const QString& userIndex, qint32 testId, const QString& serviceCode)
-{
-    return platform::programFolder() + QLatin1Char('/') + userIndex + QString::number(testId) +
-           (serviceCode.isEmpty() ? QStringLiteral("0") : serviceCode);
-}
-
-QString readyFilePath(const QString& stem) { return stem + QStringLiteral(".ready.atd"); }
-QString failFilePath(const QString& stem) { return stem + QStringLiteral(".fail.atd"); }
-
 QStringList cutLines(const QString& text, int width)
 {
     QStringList lines;
     for (qsizetype at = 0; at < text.size(); at += width)
         lines << text.mid(at, width);
     return lines;
-}
-
-void writePendingFile(const QString& path, const QString& scrambledOnce)
-{
-    if (QFile::exists(path) && !QFile::remove(path))
-        common::raise(75, QStringLiteral("Path/File access error"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        common::raise(75, QStringLiteral("Path/File access error"));
-    QByteArray bytes;
-    for (const QString& line : cutLines(common::CyptSimple(scrambledOnce), kLineWidth))
-        bytes += platform::codepage::toSystem(line) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        common::raise(61, QStringLiteral("Disk full"));
-    // Whatever happens to the process next, the record is on the disk.
-    file.close();
-}
-
-QString readPendingFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
-    QString joined = platform::codepage::fromSystem(file.readAll());
-    joined.remove(QLatin1Char('\r'));
-    joined.remove(QLatin1Char('\n'));
-    return common::DeCyptSimple(joined);
 }
 
 } // namespace qemm

@@ -4,10 +4,9 @@
 #include <QStringList>
 #include <QVector>
 
-// The result record of a finished test and the pending file that keeps it until the service
-// has accepted it: reading the test library's answer and time strings, the client's right and
-// wrong marks, the record in the edition's tag order, and the twice-scrambled file of 70-character
-// lines named after member, test and service code.
+// The result record of a finished test: reading the test library's answer and time strings, the
+// client's right and wrong marks and the record in the edition's tag order (PendingResult keeps
+// it until the service has accepted it).
 namespace qemm {
 
 // The parts of the test library's answer string: the scrambled answer log behind the first "#",
@@ -53,20 +52,7 @@ struct ResultFields {
 // (UN TI TV NT UI ID AV AG TH KY TM).
 QString buildResultRec(const ResultFields& fields, bool agentEdition);
 
-// The pending file of a member's test: program folder + user index + test id + service code
-// (0 outside the agent edition) + ".ready.atd" or ".fail.atd".
-QString pendingFileStem(const QString& userIndex, qint32 testId, const QString& serviceCode);
-QString readyFilePath(const QString& stem);
-QString failFilePath(const QString& stem);
-
 // The lines of a text cut every `width` characters (the last one shorter; none for "").
 QStringList cutLines(const QString& text, int width);
-
-// Writes the once-scrambled record scrambled once more, in lines of 70 characters each ended by
-// CR LF, to a new file (an existing one is deleted first). Raises when it cannot be written.
-void writePendingFile(const QString& path, const QString& scrambledOnce);
-// The once-scrambled record of a pending file: its lines joined and unscrambled once. Raises
-// when the file cannot be read.
-QString readPendingFile(const QString& path);
 
 } // namespace qemm

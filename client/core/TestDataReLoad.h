@@ -11,9 +11,6 @@ namespace qemm {
 // TestDataReLoad (test id) is declared with the windows' operations (WindowSeams.h): 0 nothing
 // uploaded, 1 uploaded and removed, 2 the upload failed again (the file is kept).
 
-// Whether a kept record is stale by the member's current list number (both 8 digits).
-bool isStaleRecord(const QString& recordNumber, const QString& listNumber);
-
 // The progress log of a test row: (agent edition: the service code) login name, "(" index ") ",
 // test id, name and item count, then answer "@" time "@" key "a" for each item up to `count`,
 // ending after the first item without a time.

@@ -12,7 +12,7 @@
 #include "common/UrlEncode.h"
 #include "client/core/WebTo.h"
 #include "client/windows/FrmLogin.h"
-#include "client/windows/SeamCalls.h"
+#include "client/core/SeamCalls.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "platform/Inet.h"

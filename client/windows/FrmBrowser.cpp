@@ -5,7 +5,7 @@
 #include "client/core/FrmImgs.h"
 #include "client/core/Payment.h"
 #include "client/core/WebTo.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "platform/Screen.h"

@@ -7,7 +7,7 @@
 #include "client/core/LangWrap.h"
 #include "client/core/Payment.h"
 #include "client/windows/FrmTip.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "common/Scrambler.h"

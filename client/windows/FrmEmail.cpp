@@ -7,7 +7,7 @@
 #include "client/core/LangWrap.h"
 #include "common/UrlEncode.h"
 #include "client/windows/FrmTip.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "platform/Label.h"
 #include "platform/Screen.h"
@@ -63,6 +63,8 @@ QString& FrmEmail::currentAddress()
     static QString address;
     return address;
 }
+
+void ResetWindowState() { FrmEmail::currentAddress().clear(); }
 
 bool FrmEmail::fetchCurrentAddress(QWidget* owner)
 {

@@ -11,13 +11,14 @@
 #include "client/core/InetFunc.h"
 #include "client/core/ItemFile.h"
 #include "client/core/LangWrap.h"
+#include "client/core/PendingResult.h"
 #include "client/core/Payment.h"
 #include "common/UrlEncode.h"
 #include "client/core/TestTable.h"
 #include "client/core/WebTo.h"
-#include "client/windows/ClientRoutes.h"
+#include "client/core/ClientRoutes.h"
 #include "client/windows/FrmTip.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "common/ServiceDefaults.h"
@@ -187,7 +188,9 @@ void FrmIntro::onLoad()
         PicSubCmdDraw(1, Normal);
         PicSubCmdDraw(2, Normal);
 
-        // A kept result of this test that is sent now makes the test a used one.
+        // A kept result of this test is reconciled with the service whenever the test is opened,
+        // used or not: the service answers a record it has already with its stored id, and the
+        // file goes. One that is sent now makes the test a used one.
         for (int round = 0; round < 3; ++round) {
             const TestRec& r = testTable()[m_row];
             const bool used = r.UsedState == 1;
@@ -198,7 +201,7 @@ void FrmIntro::onLoad()
             Show();
             PBs(0);
             m_wb->show();
-            if (used || TestDataReLoad(r.TestId) != 1)
+            if (TestDataReLoad(r.TestId) != 1)
                 break;
         }
     } catch (const common::Error& e) {
@@ -580,6 +583,8 @@ bool FrmIntro::DelTestOut(qint32 testId, platform::Form* owner, const QString& u
             rec.UsedState = 0;
             rec.DoneDate.clear();
         }
+        // A kept record of the deleted result must never count for a later payment.
+        PendingResult::ofMember(testId).discard();
         return true;
     } catch (const common::Error& e) {
         ErrReport(QStringLiteral("DelTestOut"), e.number, e.description, testId);
@@ -743,10 +748,22 @@ void ShowIntroductionWindow(platform::Form*)
     }
 }
 
-ClientRoutes& clientRoutes()
+void IntroductionProgress(int percent)
 {
-    static ClientRoutes routes;
-    return routes;
+    if (FrmIntro* intro = FrmIntro::current())
+        intro->PBs(percent);
+}
+
+void EnableIntroduction()
+{
+    if (FrmIntro* intro = FrmIntro::current())
+        intro->setEnabled(true);
+}
+
+void UnloadIntroduction()
+{
+    if (FrmIntro* intro = FrmIntro::current())
+        intro->Unload();
 }
 
 } // namespace qemm

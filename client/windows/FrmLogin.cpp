@@ -1,5 +1,7 @@
 #include "client/windows/FrmLogin.h"
 
+#include "client/core/WindowSeams.h"
+
 #include "client/core/ClientActions.h"
 #include "client/core/ClientSites.h"
 #include "client/core/ClientState.h"
@@ -593,6 +595,31 @@ void FrmLogin::LoginQEM()
         }
     } catch (const common::Error& e) {
         ErrReport(QStringLiteral("LoginQEM"), e.number, e.description, m_name ? m_name->text() : QString());
+    }
+}
+
+platform::Form* LoginWindow() { return FrmLogin::current(); }
+
+void LoginProgress(double percent, const QString& text)
+{
+    if (FrmLogin* login = FrmLogin::current())
+        login->showProgress(percent, text);
+}
+
+void LoginRefused()
+{
+    if (FrmLogin* login = FrmLogin::current()) {
+        for (qint16 i = 1; i <= 3; ++i)
+            login->PicSubDraw(i, 0);
+        login->TxtUserPW()->clear();
+    }
+}
+
+void LoginRetypeName()
+{
+    if (FrmLogin* login = FrmLogin::current()) {
+        login->TxtUserName()->setFocus();
+        login->TxtUserName()->selectAll();
     }
 }
 

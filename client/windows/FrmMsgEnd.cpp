@@ -1,5 +1,7 @@
 #include "client/windows/FrmMsgEnd.h"
 
+#include "client/core/WindowSeams.h"
+
 #include "client/core/ClientActions.h"
 #include "client/core/ClientState.h"
 #include "client/core/ClientUtils.h"
@@ -139,5 +141,7 @@ FrmMsgEnd* showFatalNotice()
     frm->Show(false);
     return frm;
 }
+
+void ShowFatalNoticeWindow() { showFatalNotice(); }
 
 } // namespace qemm

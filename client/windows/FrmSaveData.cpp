@@ -9,7 +9,7 @@
 #include "client/core/ResultRec.h"
 #include "client/core/TestTable.h"
 #include "client/windows/FrmTip.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "platform/Clock.h"
@@ -137,6 +137,8 @@ FrmSaveData* FrmSaveData::instance()
 FrmSaveData* FrmSaveData::existing() { return g_window; }
 
 bool FrmSaveData::isSending() { return g_sending; }
+
+bool isSendingResult() { return FrmSaveData::isSending(); }
 
 void FrmSaveData::onLoad()
 {

@@ -71,7 +71,4 @@ private:
     int m_refusals = 0;
 };
 
-// Sends a result record through the upload window (see FrmSaveData::SaveToMDB).
-bool SaveToMDB(int row, const QString& text, bool show);
-
 } // namespace qemm

@@ -17,7 +17,7 @@
 #include "client/core/WebTo.h"
 #include "client/windows/FrmNote.h"
 #include "client/windows/FrmTip.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "common/Scrambler.h"

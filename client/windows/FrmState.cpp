@@ -5,6 +5,7 @@
 #include "client/core/ErrReport.h"
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
+#include "client/core/PendingResult.h"
 #include "client/core/ResultRec.h"
 #include "client/core/TestDataReLoad.h"
 #include "client/core/TestObject.h"
@@ -12,14 +13,13 @@
 #include "client/core/TestTable.h"
 #include "client/windows/FrmSaveData.h"
 #include "client/windows/FrmTip.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "common/Scrambler.h"
 #include "platform/Component.h"
 #include "platform/Timer.h"
 
-#include <QFile>
 #include <QPointer>
 
 namespace qemm {
@@ -218,16 +218,15 @@ void FrmState::DLL_END()
             upload->PBs(35);
         const QString r1 = common::CyptSimple(buildResultRec(f, state().AgentEdition));
 
-        const QString stem =
-            pendingFileStem(member().UserIndex, f.TestId, state().AgentEdition ? QString::number(testUserInfo().GI) : QStringLiteral("0"));
-        const QString ready = readyFilePath(stem);
-        writePendingFile(ready, r1);
+        // The record is kept before it is sent; a record that could not be kept (reported) is
+        // still sent.
+        PendingResult pending = PendingResult::ofMember(f.TestId);
+        const bool kept = pending.keep(r1);
         if (SaveToMDB(row, r1, true)) {
-            QFile::remove(ready);
-        } else {
-            const QString fail = failFilePath(stem);
-            QFile::remove(fail);
-            QFile::rename(ready, fail);
+            if (kept)
+                pending.accepted();
+        } else if (kept) {
+            pending.refused();
         }
     } catch (const common::Error& e) {
         ErrReport(QStringLiteral("FrmState_DLL_END"), e.number, e.description);

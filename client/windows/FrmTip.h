@@ -1,38 +1,17 @@
 #pragma once
 
+#include "client/core/ClientTips.h"
 #include "common/TipBox.h"
 
 #include <QString>
 
-// The main client's HTML message box: notices and questions to the member, in the box the
-// libraries share, with the client's look (its captions, font and pictures) and its rule for
-// links in the message page.
+// The main client's HTML message box (its calls are in ClientTips.h): the box the libraries
+// share, with the client's look (its captions, font and pictures) and its rule for links in the
+// message page.
 namespace qemm {
 
-// The library's parameter record; after a modal box its caller may read the answer here too.
-common::TipInfo& tipInfo();
 // The client's look of the box.
 common::TipBoxStyle tipStyle();
-
-// The answer of one box, as the caller reads it from the library's record after a modal box.
-struct TipResult {
-    bool Cancelled = false;
-    bool Confirmed = false;
-};
-
-// Opens a box: the message (CR LF shows as an empty line), modal or not, topmost or not, the
-// seconds after which it closes itself with the Cancel answer, the three carried addresses,
-// whether it opens as a window (every caller: true) and the button-strip flag. A modal call
-// returns when its box has closed, with that box's own answer; a call that is not modal
-// returns at once (its answer is of no use).
-TipResult FrmTipShow(const QString& text, bool modal, bool onTop, int timeOut, const QString& cancelUrl = {},
-                     const QString& helpUrl = {}, const QString& okUrl = {}, bool asWindow = true,
-                     bool showButtons = false);
-
-// The two uses that cover almost every call: a notice (not modal, topmost, 5 seconds, no
-// button strip asked for) and a question (modal, strip shown; true only when confirmed).
-void showNotice(const QString& text);
-bool askQuestion(const QString& text, int timeOut, bool onTop = false);
 
 // The address a click on a link of a box's page opens outside, or empty when it opens nothing:
 // relative addresses are completed with the assistant site, "/popchat.asp?id=" becomes

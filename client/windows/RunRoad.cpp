@@ -46,7 +46,11 @@ private:
             return; // a step is still running (a nested wait inside it lets the timer fire)
         m_busy = true;
         try {
-            if (platform::clock().monotonicMs() - m_started > kRunLimitMs) {
+            if (!m_unexpectedBox.isEmpty()) {
+                qCWarning(lcClient).noquote() << "the run's member met a box it had no answer for and ends the road:"
+                                              << m_unexpectedBox;
+                finish();
+            } else if (platform::clock().monotonicMs() - m_started > kRunLimitMs) {
                 qCWarning(lcClient) << "the run's member stopped waiting at step" << int(m_step);
                 finish();
             } else {
@@ -80,7 +84,13 @@ private:
                 return;
             intro->saveSnapshot(QStringLiteral("about"));
             // The payment's question and its notice, answered as the member would.
+            // A box the road does not expect (a deletion, a failed upload) is answered Cancel by
+            // the script, never with the answer meant for another box, and ends the road.
             m_tips = std::make_unique<platform::TipBoxScript>();
+            m_tips->setFailureHandler([this](const QString& why) {
+                if (m_unexpectedBox.isEmpty())
+                    m_unexpectedBox = why;
+            });
             m_tips->answer(platform::TipBoxAnswer::Confirm, QStringLiteral("确定立即支付心理测评费吗"));
             m_tips->answer(platform::TipBoxAnswer::Confirm, QStringLiteral("在线支付成功"));
             m_step = Step::QuestionPage;
@@ -171,6 +181,7 @@ private:
     bool m_itemPictured = false;
     bool m_reportSeen = false;
     int m_ticks = 0;
+    QString m_unexpectedBox;
     std::unique_ptr<platform::TipBoxScript> m_tips;
 };
 

@@ -1,9 +1,14 @@
-#include "client/windows/ShowLogin.h"
+#include "client/core/WindowSeams.h"
 
 #include "client/core/ClientState.h"
+#include "client/windows/FrmAgent.h"
 #include "client/windows/FrmLogin.h"
 #include "client/windows/FrmLoginTelvora.h"
+#include "client/windows/FrmTestList.h"
+#include "client/windows/FrmTestListSimple.h"
+#ifdef QEM_RUN_DRIVER
 #include "client/windows/RunRoad.h"
+#endif
 #include "platform/Timer.h"
 
 #include <QLineEdit>
@@ -11,6 +16,7 @@
 
 namespace qemm {
 
+#ifdef QEM_RUN_DRIVER
 namespace {
 
 // The run command's scripted member ("name:password" in QEM_RUN_LOGIN): typed into the login
@@ -38,6 +44,7 @@ void scheduleRunLogin(FrmLogin* login)
 }
 
 } // namespace
+#endif
 
 void ShowLogin()
 {
@@ -52,10 +59,23 @@ void ShowLogin()
     qCInfo(lcClient) << "start-up reached the login step: the login window";
     auto* login = new FrmLogin;
     login->Load();
+#ifdef QEM_RUN_DRIVER
     if (login->isLoaded() && s.StateText != QLatin1String("END.")) {
         scheduleRunLogin(login);
         startRunRoad();
     }
+#endif
+}
+
+void LoadMainWindow(MainWindowKind kind)
+{
+    platform::Form* w = nullptr;
+    switch (kind) {
+    case MainWindowKind::Agent: w = new FrmAgent; break;
+    case MainWindowKind::Simple: w = new FrmTestListSimple; break;
+    case MainWindowKind::Full: w = new FrmTestList; break;
+    }
+    w->Load();
 }
 
 } // namespace qemm

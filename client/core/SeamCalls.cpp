@@ -1,7 +1,8 @@
-#include "client/windows/SeamCalls.h"
+#include "client/core/SeamCalls.h"
 
+#include "client/core/ClientRoutes.h"
 #include "client/core/TestTable.h"
-#include "client/windows/WindowSeams.h"
+#include "client/core/WindowSeams.h"
 #include "platform/Form.h"
 
 #include <QStringList>
@@ -51,6 +52,12 @@ QStringList SeamRecorder::names() const
     for (const SeamCall& c : m_calls)
         n << c.name;
     return n;
+}
+
+ClientRoutes& clientRoutes()
+{
+    static ClientRoutes routes;
+    return routes;
 }
 
 void openIntroduction(platform::Form* owner)
