@@ -21,6 +21,12 @@ inline constexpr const char* kClientTimeMarker = "rDJiJ";
 // (35 characters).
 inline constexpr const char* kLanguageAccessConstant = "6fp1zxpNg5ie6bliUvJAz3D7IlVC89hRPVJ";
 
+// The port the stand-in service listens on by default, and so the port of every built-in
+// address of the service.
+inline constexpr quint16 kServicePort = 8123;
+// The built-in base of the service's sites: the stand-in service on loopback.
+inline QString loopbackServiceSite() { return QStringLiteral("http://127.0.0.1:%1").arg(kServicePort); }
+
 // Setting names under which an installation may replace the defaults above.
 inline constexpr const char* kDownloadCallerConstantKey = "Tokens/DownloadCallerConstant";
 inline constexpr const char* kClientCallerConstantKey = "Tokens/ClientCallerConstant";

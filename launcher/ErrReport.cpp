@@ -1,5 +1,6 @@
 #include "launcher/ErrReport.h"
 
+#include "common/CodeMask.h"
 #include "common/ErrorReport.h"
 #include "common/UrlEncode.h"
 #include "launcher/InetFunc.h"
@@ -11,7 +12,6 @@
 #include "platform/Shell.h"
 #include "platform/SysInfo.h"
 
-#include <QRegularExpression>
 
 namespace launcher {
 
@@ -45,22 +45,15 @@ void deadlyError(int number)
 
 } // namespace
 
-QString redactCodes(const QString& text)
-{
-    static const QRegularExpression code(QStringLiteral("(code=)[^&\\s/]*"), QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    return out.replace(code, QStringLiteral("\\1***"));
-}
-
 QString ErrQuery(const QString& name, const QString& number, const QString& description, const QString& details)
 {
     const LauncherState& s = state();
     const QString stamp = platform::clock().now().toString(QStringLiteral("yyyy-MM-dd.hh:mm:ss"));
-    const QString fullDetails = redactCodes(details) + QLatin1Char('[') + stamp + QLatin1Char('/') +
+    const QString fullDetails = common::maskCodeValues(details) + QLatin1Char('[') + stamp + QLatin1Char('/') +
                                 (s.telvora ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral("/0]/(") +
                                 platform::sysInfoReportText(s.sysInfo) + QLatin1Char(')');
     return QStringLiteral("?func=") + common::url::reportValue(name) + QStringLiteral("&errnum=") + common::url::reportValue(number) +
-           QStringLiteral("&errdes=") + common::url::reportValue(redactCodes(description)) + QStringLiteral("&details=") +
+           QStringLiteral("&errdes=") + common::url::reportValue(common::maskCodeValues(description)) + QStringLiteral("&details=") +
            common::url::reportValue(fullDetails) + QStringLiteral("&name=&ver=") + QString::number(defaults::kRevision);
 }
 

@@ -14,8 +14,6 @@ void ErrReportUnnumbered(const QString& name, const QString& description, const 
 // The query of a report: the fields, with blanks written "_" and line breaks "///", each value
 // percent-encoded from code page 936; a "code=" value is never part of it.
 QString ErrQuery(const QString& name, const QString& number, const QString& description, const QString& details);
-// The text with the value of every "code=" field replaced by "***".
-QString redactCodes(const QString& text);
 
 // Makes the launcher's reporter the one the shared helpers report through.
 void installLauncherReporter();

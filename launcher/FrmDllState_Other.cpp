@@ -1,7 +1,7 @@
 #include "launcher/FrmDllState_Other.h"
 
+#include "common/DownloadState.h"
 #include "common/ErrorReport.h"
-#include "common/Numeric.h"
 #include "launcher/ComponentFiles.h"
 #include "launcher/ComponentSteps.h"
 #include "launcher/ErrReport.h"
@@ -59,12 +59,10 @@ void FrmDllState_Other::TmrState_Timer()
             TmrState->stop();
             Unload();
         }
-        const QVariant value = s.downloadObject.get(QStringLiteral("AG"));
-        if (s.downloadObject.lastError() != 0)
-            common::raise(s.downloadObject.lastError(), s.downloadObject.lastErrorDescription());
-        st = value.toString();
+        const common::DownloadState job = common::readDownloadState(s.downloadObject, true);
+        st = job.text;
         const QString step = s.stepName;
-        if (st == QLatin1String("END.")) {
+        if (job.kind == common::DownloadState::Kind::End) {
             TmrState->stop();
             s.downloadObject.release();
             Unload();
@@ -80,7 +78,7 @@ void FrmDllState_Other::TmrState_Timer()
                 FileDeCompress(s.downloadPath, {}, nullptr, true, true);
                 KODeCompress_CHK(s.mcV, s.mcB);
             }
-        } else if (st == QLatin1String("ERROR.")) {
+        } else if (job.kind == common::DownloadState::Kind::Error) {
             TmrState->stop();
             s.downloadObject.release();
             Unload();
@@ -91,15 +89,13 @@ void FrmDllState_Other::TmrState_Timer()
                 LANG_CHK(s.langV, s.langB);
             else if (step == QLatin1String(kStepDecompress))
                 KODeCompress_CHK(s.mcV, s.mcB);
-        } else if (st == QLatin1String("ABORT.")) {
+        } else if (job.kind == common::DownloadState::Kind::Abort) {
             TmrState->stop();
             s.downloadObject.release();
             Unload();
-        } else if (st == QLatin1String("UNLOAD.")) {
-            // Nothing to do.
-        } else if (common::num::isNumeric(st)) {
+        } else if (job.kind == common::DownloadState::Kind::Percent) {
             if (FrmMain* w = mainWindow())
-                w->PBs(stepProgress(step, common::num::toDouble(st)), stepProgressText(step));
+                w->PBs(stepProgress(step, job.percent), stepProgressText(step));
         }
     } catch (const common::Error& e) {
         ErrReport(QStringLiteral("FrmDllState_Other_TmrState_Timer"), e.number, e.description, st);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SharedConstants.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,8 +11,7 @@
 // points at the stand-in service on loopback.
 namespace launcher::defaults {
 
-// The port the stand-in service listens on by default, and so the port of every default.
-inline constexpr quint16 kServicePort = 8123;
+using common::shared::kServicePort;
 
 // The launcher's own version.
 inline constexpr int kMajor = 1;

@@ -1,5 +1,5 @@
 // qem-service: the stand-in service as a program of its own, on a loopback address.
-#include "launcher/LauncherDefaults.h"
+#include "common/SharedConstants.h"
 #include "service/Pages.h"
 #include "service/SampleData.h"
 #include "service/Server.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
                                   QStringLiteral("127.0.0.1"));
     // By default the port the launcher's built-in addresses name.
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 takes any free port."),
-                                  QStringLiteral("port"), QString::number(launcher::defaults::kServicePort));
+                                  QStringLiteral("port"), QString::number(common::shared::kServicePort));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not print the request log."));
     const QCommandLineOption state(QStringLiteral("state"),
                                    QStringLiteral("Folder of the member database, kept between runs; without it every run "

@@ -1,5 +1,6 @@
-// Version comparison and version splitting of component files, in every form the libraries use.
+// Component files, version texts and download states, in every form the libraries use.
 #include "common/ComponentFiles.h"
+#include "common/DownloadState.h"
 #include "common/ErrorReport.h"
 #include "common/TagText.h"
 
@@ -87,4 +88,21 @@ TEST(VersionTexts, SplitAndTagReading)
     EXPECT_EQ(GetTagText(answer, QStringLiteral("HOST"), false), QStringLiteral("h.example"));
     EXPECT_EQ(GetTagText(answer, QStringLiteral("INFO"), true), QStringLiteral("1"));
     EXPECT_EQ(answer, QStringLiteral("<HOST>h.example</HOST><E></E>tail"));
+}
+
+TEST(DownloadStates, EveryWordOfTheJobIsRecognised)
+{
+    using Kind = DownloadState::Kind;
+    struct Case {
+        const char* text;
+        Kind kind;
+        double percent;
+    };
+    for (const Case& c : {Case{"", Kind::Empty, 0}, Case{"DOING.", Kind::Doing, 0}, Case{"37", Kind::Percent, 37},
+                          Case{"END.", Kind::End, 0}, Case{"ERROR.", Kind::Error, 0}, Case{"ABORT.", Kind::Abort, 0},
+                          Case{"UNLOAD.", Kind::Unload, 0}, Case{"end.", Kind::Other, 0}}) {
+        const DownloadState s = downloadState(QLatin1String(c.text));
+        EXPECT_EQ(s.kind, c.kind) << c.text;
+        EXPECT_EQ(s.percent, c.percent) << c.text;
+    }
 }

@@ -68,7 +68,6 @@ TEST_F(ErrReportTest, AFailedRequestIsReportedWithoutItsCodeValue)
         << field(report, "details").toStdString();
     for (const auto& f : report)
         EXPECT_FALSE(f.second.contains("SCRAMBLEDPASSWORD"));
-    EXPECT_EQ(redactCodes("a?Code=X1=&b=2 and code=Y"), "a?Code=***&b=2 and code=***");
 }
 
 TEST_F(ErrReportTest, MissingComponentErrorsOfferTheUpdateThenEnd)

@@ -125,7 +125,7 @@ void Main()
     int m = 0;
     try {
         m = 1;
-        s.PixelScale = platform::twipsPerPixelX() / 15.0;
+        s.PixelScale = double(platform::twipsPerPixelX()) / platform::kTwipsPerPixel;
         s.Language = SimplifiedChinese;
 
         m = 2;

@@ -10,6 +10,7 @@
 #include "client/core/TestTable.h"
 #include "client/core/TestUserInfo.h"
 #include "client/core/WindowSeams.h"
+#include "common/SharedConstants.h"
 #include "platform/Settings.h"
 
 Q_LOGGING_CATEGORY(lcClient, "qem.client")
@@ -72,12 +73,12 @@ QString revision() { return libraryVersion().section(QLatin1Char('.'), -1); }
 
 QString defaultMainSite()
 {
-    return platform::setting(QStringLiteral("Client/MainSite"), QStringLiteral("http://127.0.0.1:8123")).toString();
+    return platform::setting(QStringLiteral("Client/MainSite"), common::shared::loopbackServiceSite()).toString();
 }
 
 QString defaultAssistantSite()
 {
-    return platform::setting(QStringLiteral("Client/AssistantSite"), QStringLiteral("http://127.0.0.1:8123")).toString();
+    return platform::setting(QStringLiteral("Client/AssistantSite"), common::shared::loopbackServiceSite()).toString();
 }
 
 QString defaultAssistantHost()

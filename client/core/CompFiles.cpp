@@ -6,6 +6,7 @@
 #include "client/core/InetFunc.h"
 #include "client/core/LangWrap.h"
 #include "common/CallerToken.h"
+#include "common/DownloadState.h"
 #include "common/ErrorReport.h"
 #include "common/Inflate.h"
 #include "platform/Inet.h"
@@ -121,15 +122,33 @@ QPointer<FrmDllState_Other>& pollerOther()
 }
 } // namespace
 
-FrmDllState_Other::FrmDllState_Other() : platform::Form(QStringLiteral("FrmDllState_Other"), QLatin1String(kOwner))
+DownloadPoller::DownloadPoller(const QString& name) : platform::Form(name, QLatin1String(kOwner))
 {
     hide();
     // Off screen: the window is never seen.
     Move(platform::screenWidthTwips() * 2, platform::screenHeightTwips() * 2);
     m_tmrState = new platform::Timer(1000, this);
+    m_tmrState->setObjectName(QStringLiteral("TmrState"));
     m_tmrState->stop();
-    connect(m_tmrState, &platform::Timer::timeout, this, &FrmDllState_Other::TmrState_Timer);
+    connect(m_tmrState, &platform::Timer::timeout, this, [this] { TmrState_Timer(); });
 }
+
+bool DownloadPoller::tickGoesOn()
+{
+    if (++m_ticks > 9000) {
+        m_tmrState->stop();
+        Unload();
+        return false;
+    }
+    if (state().DownloadStop) {
+        m_tmrState->stop();
+        ReShowForms();
+        return false;
+    }
+    return true;
+}
+
+FrmDllState_Other::FrmDllState_Other() : DownloadPoller(QStringLiteral("FrmDllState_Other")) {}
 
 FrmDllState_Other* FrmDllState_Other::instance()
 {
@@ -143,19 +162,12 @@ void FrmDllState_Other::TmrState_Timer()
 {
     QString st;
     try {
-        if (++m_ticks > 9000) {
-            m_tmrState->stop();
-            Unload();
+        if (!tickGoesOn())
             return;
-        }
-        if (state().DownloadStop) {
-            m_tmrState->stop();
-            ReShowForms();
-            return;
-        }
         platform::ObjectRef& obj = downloadObject();
-        st = obj.isNull() ? QString() : obj.get(QStringLiteral("AG")).toString();
-        if (st == QLatin1String("END.")) {
+        const common::DownloadState job = common::readDownloadState(obj, false);
+        st = job.text;
+        if (job.kind == common::DownloadState::Kind::End) {
             m_tmrState->stop();
             obj.release();
             Unload();
@@ -169,13 +181,13 @@ void FrmDllState_Other::TmrState_Timer()
                         action(path);
                 }
             }
-        } else if (st == QLatin1String("ERROR.")) {
+        } else if (job.kind == common::DownloadState::Kind::Error) {
             ++m_errors;
             m_tmrState->stop();
             obj.release();
             Unload();
             ReShowForms();
-        } else if (st == QLatin1String("ABORT.")) {
+        } else if (job.kind == common::DownloadState::Kind::Abort) {
             m_tmrState->stop();
             obj.release();
             Unload();
@@ -223,7 +235,7 @@ void FileDownload(platform::Form* owner, const QString& proxyAddress, const QStr
         const QString token = common::token::buildDownloadToken(caption, localPath);
         state().DownloadStop = false;
         platform::Timer* timer = nullptr;
-        if (auto* poller = qobject_cast<FrmDllState_Other*>(owner))
+        if (auto* poller = qobject_cast<DownloadPoller*>(owner))
             timer = poller->TmrState();
         else if (owner)
             timer = owner->findChild<platform::Timer*>(QStringLiteral("TmrState"));

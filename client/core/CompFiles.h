@@ -59,25 +59,43 @@ void DL_DLL_CHK();
 bool KODeCompress_CHK();
 bool LANG_CHK();
 
+// A hidden poller window of a download job, off screen: its state timer runs at 1000 ms until
+// FileDownload sets 100 ms. A tick past the 9,000th unloads it; a stop of the client's
+// downloads stops it and brings the hidden windows back.
+class DownloadPoller : public platform::Form {
+    Q_OBJECT
+public:
+    platform::Timer* TmrState() const { return m_tmrState; }
+    int ticks() const { return m_ticks; }
+
+protected:
+    explicit DownloadPoller(const QString& name);
+    // Counts the tick and applies the two limits above; false when the tick ends there.
+    bool tickGoesOn();
+
+    platform::Timer* m_tmrState = nullptr;
+
+private:
+    virtual void TmrState_Timer() = 0;
+
+    int m_ticks = 0;
+};
+
 // The hidden poller of the client's downloads other than test libraries. Loading it clears its
 // tick and error counts; it unloads itself when the job has ended.
-class FrmDllState_Other : public platform::Form {
+class FrmDllState_Other : public DownloadPoller {
     Q_OBJECT
 public:
     FrmDllState_Other();
 
-    platform::Timer* TmrState() const { return m_tmrState; }
-    int ticks() const { return m_ticks; }
     int errors() const { return m_errors; }
 
     // The loaded poller, loaded first when needed.
     static FrmDllState_Other* instance();
 
 private:
-    void TmrState_Timer();
+    void TmrState_Timer() override;
 
-    platform::Timer* m_tmrState = nullptr;
-    int m_ticks = 0;
     int m_errors = 0;
 };
 

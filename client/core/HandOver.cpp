@@ -13,6 +13,7 @@
 #include "client/core/ClientTips.h"
 #include "client/core/WindowSeams.h"
 #include "common/CallerToken.h"
+#include "common/DownloadState.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "platform/Screen.h"
@@ -199,16 +200,7 @@ QPointer<FrmDllState_Test>& pollerTest()
 }
 } // namespace
 
-FrmDllState_Test::FrmDllState_Test() : platform::Form(QStringLiteral("FrmDllState_Test"), QLatin1String(kOwner))
-{
-    hide();
-    // Off screen: the window is never seen.
-    Move(platform::screenWidthTwips() * 2, platform::screenHeightTwips() * 2);
-    m_tmrState = new platform::Timer(1000, this);
-    m_tmrState->setObjectName(QStringLiteral("TmrState"));
-    m_tmrState->stop();
-    connect(m_tmrState, &platform::Timer::timeout, this, &FrmDllState_Test::TmrState_Timer);
-}
+FrmDllState_Test::FrmDllState_Test() : DownloadPoller(QStringLiteral("FrmDllState_Test")) {}
 
 FrmDllState_Test* FrmDllState_Test::instance()
 {
@@ -222,19 +214,12 @@ void FrmDllState_Test::TmrState_Timer()
 {
     QString st;
     try {
-        if (++m_ticks > 9000) {
-            m_tmrState->stop();
-            Unload();
+        if (!tickGoesOn())
             return;
-        }
-        if (state().DownloadStop) {
-            m_tmrState->stop();
-            ReShowForms();
-            return;
-        }
         platform::ObjectRef& obj = downloadObject();
-        st = obj.isNull() ? QString() : obj.get(QStringLiteral("AG")).toString();
-        if (st == QLatin1String("END.")) {
+        const common::DownloadState job = common::readDownloadState(obj, false);
+        st = job.text;
+        if (job.kind == common::DownloadState::Kind::End) {
             m_tmrState->stop();
             obj.release();
             state().DownloadStop = false;
@@ -243,18 +228,18 @@ void FrmDllState_Test::TmrState_Timer()
             FileDeCompress(preparedTest().LibraryPath, {}, inflated, true, true);
             Unload();
             ToShowMain(testIndexOf(testInProgress()));
-        } else if (st == QLatin1String("ERROR.") || st == QLatin1String("ABORT.")) {
+        } else if (job.kind == common::DownloadState::Kind::Error || job.kind == common::DownloadState::Kind::Abort) {
             m_tmrState->stop();
             obj.release();
-            if (st == QLatin1String("ERROR."))
+            if (job.kind == common::DownloadState::Kind::Error)
                 FrmTipShow(QStringLiteral("非常抱歉！<br>发生不可预料的错误，无法继续进行本测验！\r\n建议重新尝试一下使用本测验！"), false, true, 5,
                            {}, {}, {}, true, false);
             state().DownloadStop = true;
             EnableIntroduction();
             UnloadIntroduction();
             Unload();
-        } else if (common::num::isNumeric(st)) {
-            IntroductionProgress(common::num::cLng(64 + 0.2 * common::num::toDouble(st)));
+        } else if (job.kind == common::DownloadState::Kind::Percent) {
+            IntroductionProgress(common::num::cLng(64 + 0.2 * job.percent));
         }
     } catch (const common::Error& e) {
         ErrReport(name() + QStringLiteral("_TmrState_Timer"), e.number, e.description, st);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/CompFiles.h"
 #include "platform/Component.h"
 #include "platform/Form.h"
 
@@ -58,19 +59,14 @@ void ToShowMain(int row);
 
 // The hidden poller of the test library's download: at its end it unpacks the file and hands
 // the test over again; a failed download closes the introduction.
-class FrmDllState_Test : public platform::Form {
+class FrmDllState_Test : public DownloadPoller {
     Q_OBJECT
 public:
     FrmDllState_Test();
     static FrmDllState_Test* instance();
 
-    platform::Timer* TmrState() const { return m_tmrState; }
-
 private:
-    void TmrState_Timer();
-
-    platform::Timer* m_tmrState = nullptr;
-    int m_ticks = 0;
+    void TmrState_Timer() override;
 };
 
 } // namespace qemm

@@ -2,6 +2,7 @@
 
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
+#include "common/CodeMask.h"
 #include "common/ErrorReport.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace qemm {
 
@@ -71,7 +71,7 @@ void FrmInet::Inet_StateChanged(int state)
             common::raise(common::err::Custom, m_inet->errorText());
     } catch (const common::Error& e) {
         ErrReport(QStringLiteral("FrmInet_Inet_StateChanged"), e.number, e.description,
-                  maskCodeValues(m_inet->url()) + QStringLiteral(" /  / 0 / ") + platform::codepage::fromGbk(piece));
+                  common::maskCodeValues(m_inet->url()) + QStringLiteral(" /  / 0 / ") + platform::codepage::fromGbk(piece));
     }
     // The answer is decoded as a whole: a piece may end inside a double-byte character.
     m_buffer = platform::codepage::fromGbk(bytes);
@@ -147,7 +147,7 @@ bool InetFunc(const QString& url, QString& answer, QWidget* owner, bool strip, b
         }
         answer = buffer;
         const QString description = QString::number(tryCount) + QStringLiteral("GetDoneFalse.");
-        ErrReport(QStringLiteral("InetFunc"), common::err::Custom, description, maskCodeValues(url) + QLatin1Char('/') + buffer);
+        ErrReport(QStringLiteral("InetFunc"), common::err::Custom, description, common::maskCodeValues(url) + QLatin1Char('/') + buffer);
         return false;
     }
 }
@@ -229,14 +229,6 @@ void GetProxy()
         state().ProxyAddress.clear();
         state().ProxyPort.clear();
     }
-}
-
-QString maskCodeValues(const QString& url)
-{
-    static const QRegularExpression code(QStringLiteral("((?:^|[?&])code=)[^&#]*"), QRegularExpression::CaseInsensitiveOption);
-    QString masked = url;
-    masked.replace(code, QStringLiteral("\\1***"));
-    return masked;
 }
 
 } // namespace qemm

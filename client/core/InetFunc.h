@@ -78,8 +78,5 @@ bool GetProxyAddressAndPort(QString& address, QString& port, const QString& prot
 // Stores a found proxy into the client state (ProxyAddress, ProxyPort), else leaves them empty.
 void GetProxy();
 
-// An address, or a form text, with the value of every "code=" field masked, as error reports
-// carry it: those values hold the scrambled credentials.
-QString maskCodeValues(const QString& url);
 
 } // namespace qemm

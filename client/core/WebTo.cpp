@@ -3,6 +3,7 @@
 #include "client/core/ClientState.h"
 #include "client/core/ErrReport.h"
 #include "client/core/InetFunc.h"
+#include "common/CodeMask.h"
 #include "common/ErrorReport.h"
 #include "platform/CodePage.h"
 #include "platform/Inet.h"
@@ -48,7 +49,7 @@ void WebTo(const QString& address, const QString& formText, platform::WebPane* b
         browser->navigatePost(url, formBody(formText), formHeaders());
     } catch (const common::Error& e) {
         // The address and the form text may carry scrambled credentials.
-        ErrReport(QStringLiteral("WebTo"), e.number, e.description, maskCodeValues(address) + maskCodeValues(formText));
+        ErrReport(QStringLiteral("WebTo"), e.number, e.description, common::maskCodeValues(address) + common::maskCodeValues(formText));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/Shell.h"
+#include "platform/Twips.h"
 #include "platform/Wait.h"
 #include "platform/WebPane.h"
 
@@ -185,7 +186,8 @@ void FrmSaveData::layoutControls()
     const double w = Width(), h = Height();
     m_picTitle->Move(0, 0, w - 600, 460);
     DrawTitle(m_picTitle, GBShow(QStringLiteral("数据分析")), 0);
-    m_wb->setGeometry(int(60 / 15.0), int(520 / 15.0), int((w - 270) / 15.0), int((h - 1280) / 15.0));
+    m_wb->setGeometry(platform::twipsToPixels(60), platform::twipsToPixels(520), platform::twipsToPixels(w - 270),
+                      platform::twipsToPixels(h - 1280));
     m_picWaiting->setGeometry(m_wb->geometry());
     m_imgClose->Move(w - 480, 150, 195, 195);
     m_imgClose->setPicture(FrmImgs::picture(QStringLiteral("CmdCLose"), 0));

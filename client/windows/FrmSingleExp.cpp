@@ -30,6 +30,7 @@
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/Timer.h"
+#include "platform/Twips.h"
 #include "platform/Wait.h"
 #include "platform/WebPane.h"
 
@@ -296,7 +297,8 @@ void FrmSingleExp::layoutControls()
         m_wb[b]->setGeometry(rect);
     m_picPB->Move((m_picWaiting->ScaleWidth() - 6000) / 2, m_picWaiting->ScaleHeight() * 0.45, 6000, 480);
     m_imgMyLogo->setPicture(FrmImgs::picture(QStringLiteral("ImgMyLogo")));
-    const double logoW = m_imgMyLogo->pictureSize().width() * 15.0, logoH = m_imgMyLogo->pictureSize().height() * 15.0;
+    const double logoW = platform::pixelsToTwips(m_imgMyLogo->pictureSize().width());
+    const double logoH = platform::pixelsToTwips(m_imgMyLogo->pictureSize().height());
     m_imgMyLogo->Move((m_picWaiting->ScaleWidth() - logoW) / 2, m_picPB->Top() - 2 * logoH, logoW, logoH);
     const double bottom = 60 + height;
     m_picSubBg->Move(60, bottom + 60, Width(), m_picSubBg->Height());

@@ -21,6 +21,7 @@
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/Timer.h"
+#include "platform/Twips.h"
 #include "platform/WebPane.h"
 
 #include <QCursor>
@@ -281,7 +282,7 @@ void FrmTestList::PicBG_Draw()
         box(120, 120, W - 170, E - 10, QColor(82, 109, 165));
         box(130, 130, W - 180, E - 20, QColor(57, 89, 148));
         box(140, 140, W - 190, E - 30, QColor(49, 77, 132));
-        m_bg->PaintPicture(title, 250, 210, 2993, 300, 0, 0, -1, std::min(300.0, title.height() * 15.0));
+        m_bg->PaintPicture(title, 250, 210, 2993, 300, 0, 0, -1, std::min(300.0, platform::pixelsToTwips(title.height())));
         for (int i = 0; i <= 4; ++i) {
             m_bg->Line(12300, 3415 + 1050 * i, 14150, 3415 + 1050 * i, QColor(33, 60, 123));
             m_bg->Line(12300, 3425 + 1050 * i, 14150, 3425 + 1050 * i, QColor(40, 40, 40));

@@ -1,5 +1,6 @@
 #include "tests/engine/ErrReport.h"
 
+#include "common/CodeMask.h"
 #include "common/ErrorReport.h"
 #include "common/UrlEncode.h"
 #include "platform/Clock.h"
@@ -9,7 +10,6 @@
 #include "tests/engine/TestRunState.h"
 
 #include <QLoggingCategory>
-#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcTestReport, "qem.test.report")
 
@@ -21,14 +21,6 @@ bool g_nextIsReport = false;
 
 } // namespace
 
-QString hideCodes(const QString& text)
-{
-    static const QRegularExpression code(QStringLiteral("(code=)[^&\\s]*"), QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    out.replace(code, QStringLiteral("\\1***"));
-    return out;
-}
-
 QString errorReportUrl(const QString& name, int number, const QString& description, const QString& details,
                        const QDateTime& now)
 {
@@ -36,9 +28,9 @@ QString errorReportUrl(const QString& name, int number, const QString& descripti
     const TestRunState& s = runState();
     const QString stamp = now.toString(QStringLiteral("yyyy-dd-MM hh:mm:ss"));
     const QString query = QStringLiteral("?func=DLL_") + reportValue(name) + QStringLiteral("&errnum=") +
-                          QString::number(number) + QStringLiteral("&errdes=") + reportValue(hideCodes(description)) +
+                          QString::number(number) + QStringLiteral("&errdes=") + reportValue(common::maskCodeValues(description)) +
                           QStringLiteral("&details=") +
-                          reportValue(hideCodes(details) + QLatin1Char('[') + stamp + QLatin1Char(']') + s.TestName +
+                          reportValue(common::maskCodeValues(details) + QLatin1Char('[') + stamp + QLatin1Char(']') + s.TestName +
                                       QLatin1Char(',') + QString::number(s.TestIndex)) +
                           QStringLiteral("&name=") + reportValue(s.LoginName) + QStringLiteral("&ver=") +
                           QString::number(libraryRevision());
@@ -60,7 +52,7 @@ void ErrReport(const QString& name, int number, const QString& description, cons
             return;
         s.LastErrorNumber = number;
         const QString url = errorReportUrl(name, number, description, details, platform::clock().now());
-        qCInfo(lcTestReport).noquote() << "error report" << name << number << hideCodes(description);
+        qCInfo(lcTestReport).noquote() << "error report" << name << number << common::maskCodeValues(description);
         if (!s.WebBase.isEmpty()) {
             g_nextIsReport = true;
             QString answer;

@@ -19,9 +19,6 @@ void ErrReport(const QString& name, int number, const QString& description, cons
 QString errorReportUrl(const QString& name, int number, const QString& description, const QString& details,
                        const QDateTime& now);
 
-// A text with the value of every "code=" (any case) replaced by "***", as reports and logs
-// carry addresses.
-QString hideCodes(const QString& text);
 
 // For the request routine: true (once) when the request it is starting carries a report, whose
 // own failure is then not reported.

@@ -1,7 +1,7 @@
 #include "tests/engine/FrmDllState_Other.h"
 
+#include "common/DownloadState.h"
 #include "common/ErrorReport.h"
-#include "common/Numeric.h"
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/Timer.h"
@@ -60,12 +60,11 @@ void FrmDllState_Other::TmrStateTick()
             m_tmrState->stop();
             Unload();
         }
-        if (s.Downloader.isNull())
-            common::raise(common::err::ObjectRequired, QStringLiteral("Object variable not set"));
-        jobState = s.Downloader.get(QStringLiteral("AG")).toString();
+        const common::DownloadState job = common::readDownloadState(s.Downloader, true);
+        jobState = job.text;
         TestWindow* w = s.CurrentTestForm.data();
 
-        if (jobState == QLatin1String("END.")) {
+        if (job.kind == common::DownloadState::Kind::End) {
             m_tmrState->stop();
             s.Downloader.release();
             Unload();
@@ -89,7 +88,7 @@ void FrmDllState_Other::TmrStateTick()
                 if (w->PicPB())
                     w->PicPB()->hide();
             }
-        } else if (jobState == QLatin1String("ERROR.")) {
+        } else if (job.kind == common::DownloadState::Kind::Error) {
             s.DownloadErrors += 1;
             m_tmrState->stop();
             s.Downloader.release();
@@ -97,15 +96,14 @@ void FrmDllState_Other::TmrStateTick()
             if (s.DownloadErrors > 3)
                 s.JobWord.clear();
             s.StateText = state::Abort;
-        } else if (jobState == QLatin1String("ABORT.")) {
+        } else if (job.kind == common::DownloadState::Kind::Abort) {
             m_tmrState->stop();
             s.Downloader.release();
             Unload();
             s.StateText = state::Abort;
-        } else if (jobState != QLatin1String("UNLOAD.") && s.JobWord == QLatin1String("PIC.")
-                   && common::num::isNumeric(jobState)) {
+        } else if (job.kind == common::DownloadState::Kind::Percent && s.JobWord == QLatin1String("PIC.")) {
             if (w && w->PicPB() && w->PicSpeed())
-                w->PicSpeed()->setWidth(common::num::val(jobState) * w->PicPB()->Width() / 110);
+                w->PicSpeed()->setWidth(job.percent * w->PicPB()->Width() / 110);
         }
     } catch (const common::Error& e) {
         ErrReport(name() + QStringLiteral("_TmrState_Timer"), e.number, e.description, jobState);

@@ -1,5 +1,6 @@
 #include "tests/engine/InetFunc.h"
 
+#include "common/CodeMask.h"
 #include "common/ErrorReport.h"
 #include "platform/Form.h"
 #include "platform/Inet.h"
@@ -63,7 +64,7 @@ private:
         }
         if (m_inet.errorNumber() != 0 && m_inet.outcome() != platform::Inet::Outcome::Completed) {
             ErrReport(QStringLiteral("FrmInet_Inet_StateChanged"), m_inet.errorNumber(), m_inet.errorText(),
-                      hideCodes(m_url) + QStringLiteral(" /  / 0 / ") + piece);
+                      common::maskCodeValues(m_url) + QStringLiteral(" /  / 0 / ") + piece);
             s.InetAnswer.clear();
             s.InetDone = true;
             return;
@@ -118,7 +119,7 @@ bool InetFunc(const QString& url, QString& answer, QWidget* owner, bool stripLin
                     answer.remove(QStringLiteral("\r\n"));
                 return true;
             }
-            qCInfo(lcTestInet).noquote() << "no answer, attempt" << attempt << "of" << attempts << hideCodes(url);
+            qCInfo(lcTestInet).noquote() << "no answer, attempt" << attempt << "of" << attempts << common::maskCodeValues(url);
             if (attempt < attempts) {
                 LoopTime(pause);
                 continue;

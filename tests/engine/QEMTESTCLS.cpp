@@ -188,7 +188,7 @@ void QEMTESTCLS::TestRunStart()
     quietly([&] {
         const double twipsPerPixel =
             platform::setting(QStringLiteral("Screen/TwipsPerPixel"), platform::twipsPerPixelX()).toDouble();
-        s.PixelScale = twipsPerPixel > 0 ? twipsPerPixel / 15.0 : 1.0;
+        s.PixelScale = twipsPerPixel > 0 ? twipsPerPixel / double(platform::kTwipsPerPixel) : 1.0;
     });
     quietly([] {
         auto* face = new FrmFace();
