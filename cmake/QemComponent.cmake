@@ -89,7 +89,10 @@ function(qem_add_component target)
 
   add_library(${target} SHARED ${ARG_SOURCES} "${record}")
   target_link_libraries(${target} PRIVATE common platform ${ARG_LIBS})
-  set_target_properties(${target} PROPERTIES QEM_COMPONENT_FILE_NAME "${ARG_FILE_NAME}")
+  # A signed component carries no search path of its own: the loader would take libraries
+  # from there unchecked. The platform library it needs is already in the process that loads it.
+  set_target_properties(${target} PROPERTIES QEM_COMPONENT_FILE_NAME "${ARG_FILE_NAME}"
+    SKIP_BUILD_RPATH ON INSTALL_RPATH "")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND qem-wrap --key "${QEM_SIGNING_KEY_DIR}/signing.key" --in "$<TARGET_FILE:${target}>"
             --out-dir "${ARG_OUTPUT_DIR}" --manifest "${ARG_OUTPUT_DIR}/manifest.tsv"

@@ -1,5 +1,12 @@
 #include "common/ErrorReport.h"
 
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace common {
 
 namespace {
@@ -36,6 +43,48 @@ void errReport(const QString& procedure, int number, const QString& description,
 void errReportUnnumbered(const QString& procedure, const QString& description, const QString& details)
 {
     deliver(ErrorRecord{procedure, 0, description, details, true});
+}
+
+namespace {
+
+// Where a path written into a text ends.
+bool endsPath(QChar c)
+{
+    return c.isSpace() || QStringView(u"\"'|,;[]()<>&?*").contains(c);
+}
+
+} // namespace
+
+QString withoutLocalPaths(QString text)
+{
+    QStringList roots{platform::programFolder(), QDir::homePath(), QDir::tempPath()};
+    for (QString& root : roots)
+        while (root.endsWith(QLatin1Char('/')))
+            root.chop(1);
+    roots.removeAll(QString());
+    // The longest first: the program folder usually lies in the home folder.
+    std::sort(roots.begin(), roots.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& root : std::as_const(roots)) {
+        qsizetype at = 0;
+        while ((at = text.indexOf(root, at)) >= 0) {
+            qsizetype end = at + root.size();
+            if (end < text.size() && text.at(end) != QLatin1Char('/') && !endsPath(text.at(end))) {
+                at = end; // another folder whose name begins the same
+                continue;
+            }
+            while (end < text.size() && !endsPath(text.at(end)))
+                ++end;
+            const qsizetype slash = text.lastIndexOf(QLatin1Char('/'), end - 1);
+            if (slash >= at + root.size()) {
+                text.remove(at, slash + 1 - at);
+            } else {
+                const QString name = QFileInfo(root).fileName();
+                text.replace(at, root.size(), name);
+                at += name.size();
+            }
+        }
+    }
+    return text;
 }
 
 const QList<ErrorRecord>& recordedReports() { return g_recorded; }

@@ -51,6 +51,11 @@ inline void errReport(const QString& procedure, const Error& e, const QString& d
 }
 void errReportUnnumbered(const QString& procedure, const QString& description, const QString& details = {});
 
+// A text as an error report may carry it off the machine: every path below the program folder,
+// the user's home folder or the temporary folder is cut to its file name, and such a folder
+// named alone to its last part, so that no report tells the user's folder names.
+QString withoutLocalPaths(QString text);
+
 // Reports that reached no installed reporter, oldest first.
 const QList<ErrorRecord>& recordedReports();
 void clearRecordedReports();

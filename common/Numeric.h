@@ -36,4 +36,9 @@ inline qint16 signed16(quint16 v) { return qint16(v); }
 // A whole number kept in a 16-bit field: raises Overflow outside -32768..32767.
 qint16 toInt16(qint64 value);
 
+// The most items a test can have. A count from the catalogue or a caller outside 0 to this is
+// damage: the row is refused, and no array is ever sized by it.
+inline constexpr qint32 kMostItems = 5000;
+inline bool itemCountInRange(qint64 n) { return n >= 0 && n <= kMostItems; }
+
 } // namespace common::num

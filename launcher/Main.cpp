@@ -14,6 +14,7 @@
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/Signature.h"
 #include "platform/SingleInstance.h"
 #include "platform/Twips.h"
 
@@ -78,6 +79,11 @@ void resetLauncher()
     resetInetFunc();
 }
 
+QString programFolderUnwritableText(const QString& folder)
+{
+    return QStringLiteral("Fail to start!") + kCrLf + QStringLiteral("The program folder cannot be written:") + kCrLf + folder;
+}
+
 bool hasEnded() { return g_state.ended; }
 int exitCode() { return g_state.exitCode; }
 void setEndHandler(std::function<void(int)> handler) { g_endHandler = std::move(handler); }
@@ -100,9 +106,23 @@ void Main(const QString& commandLine)
     g_state.telvora = false;
     g_instance = std::make_unique<platform::SingleInstance>(QStringLiteral("qem-launcher"));
     if (!g_instance->tryAcquire()) {
-        // Another launcher runs: this one ends at once, without a message.
+        const bool another = g_instance->heldByAnother();
         g_instance.reset();
-        finish(0);
+        if (another) {
+            // Another launcher runs: this one ends at once, without a message.
+            finish(0);
+            return;
+        }
+        // Nothing can be fetched, registered or kept in a folder that cannot be written.
+        platform::msgBox(programFolderUnwritableText(platform::programFolder()),
+                         platform::mb::OkOnly | platform::mb::Critical | platform::mb::SystemModal, QStringLiteral("Message"));
+        finish(kExitFolderUnwritable);
+        return;
+    }
+    if (!platform::signing::publicKeySound()) {
+        platform::msgBox(QString::fromLatin1(kMalformedKeyText),
+                         platform::mb::OkOnly | platform::mb::Critical | platform::mb::SystemModal, QStringLiteral("Message"));
+        finish(kExitMalformedKey);
         return;
     }
     if (commandLine.trimmed() == QLatin1String("-uninstall")) {

@@ -59,6 +59,15 @@ void resetLauncher();
 void Main(const QString& commandLine);
 bool hasEnded();
 int exitCode();
+// The exit code of a launcher whose program folder cannot be written, and what it tells.
+inline constexpr int kExitFolderUnwritable = 2;
+QString programFolderUnwritableText(const QString& folder);
+// The exit code of a build whose code-signing key is malformed, and what it tells: with no
+// sound key no fetched file can pass its check, whatever else the machine runs.
+inline constexpr int kExitMalformedKey = 3;
+inline constexpr const char* kMalformedKeyText =
+    "Fail to start!\r\nThe code-signing key built into this program is malformed, so no component can be checked.\r\n"
+    "Please install the program again.";
 // Called once when the launcher ends (the program leaves its event loop there).
 void setEndHandler(std::function<void(int exitCode)> handler);
 

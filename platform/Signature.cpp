@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -82,14 +83,26 @@ QByteArray fromHex(const QByteArray& text, int expectedBytes)
 
 QByteArray builtInPublicKey() { return fromHex(kBuiltInPublicKeyHex, kPublicKeyBytes); }
 
+namespace {
+std::mutex g_overrideMutex;
+std::optional<QByteArray> g_override;
+} // namespace
+
 QByteArray publicKey()
 {
-    const QString configured = setting(kPublicKeySetting).toString();
-    if (!configured.trimmed().isEmpty()) {
-        // A setting that is not a key checks nothing: no file passes rather than every file.
-        return fromHex(configured.toLatin1(), kPublicKeyBytes);
-    }
-    return builtInPublicKey();
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    return g_override ? *g_override : builtInPublicKey();
+}
+
+bool publicKeySound() { return publicKey().size() == kPublicKeyBytes; }
+
+void setPublicKeyOverride(const QByteArray& key)
+{
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    if (key.isEmpty())
+        g_override.reset();
+    else
+        g_override = key;
 }
 
 qint64 payloadLength(const QByteArray& fileBytes)

@@ -20,10 +20,6 @@ constexpr int kSecretKeyBytes = 64;
 constexpr int kSignatureBytes = 64;
 constexpr int kTrailerBytes = 80;
 
-// The setting that replaces the built-in public key (64 hexadecimal digits). The built-in
-// key is the one the build signed its components with.
-inline constexpr const char* kPublicKeySetting = "Signing/PublicKey";
-
 struct KeyPair {
     QByteArray publicKey; // 32 bytes
     QByteArray secretKey; // 64 bytes
@@ -40,9 +36,16 @@ enum class Check {
 // A fresh key pair (for the key tool and for tests).
 KeyPair generateKeyPair();
 
-// The public key the build baked in, and the one in force (the setting, else the built-in).
+// The public key the build baked in (empty when the build was given a malformed one), and
+// the one in force: the built-in key, never anything read from a file or setting a user can
+// write, unless a test has put another in its place.
 QByteArray builtInPublicKey();
 QByteArray publicKey();
+// Whether the key in force is a key at all; without one no file passes any check.
+bool publicKeySound();
+// Puts another key in force for this process (tests sign with keys of their own); an empty
+// array restores the built-in key. Only code already in the process can call it.
+void setPublicKeyOverride(const QByteArray& key);
 
 // Checks a whole signed file held in memory against a key (the key in force when empty).
 Check checkBytes(const QByteArray& fileBytes, const QByteArray& key = {});

@@ -29,6 +29,8 @@ bool SingleInstance::tryAcquire()
     return m_held;
 }
 
+bool SingleInstance::heldByAnother() const { return !m_held && m_lock->error() == QLockFile::LockFailedError; }
+
 void SingleInstance::release()
 {
     if (m_held) {

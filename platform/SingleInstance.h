@@ -20,6 +20,9 @@ public:
     // instance holds it.
     bool tryAcquire();
     bool isHeld() const { return m_held; }
+    // After a refused tryAcquire: whether another instance holds the lock. False when the
+    // lock file could not be made at all (a program folder that cannot be written).
+    bool heldByAnother() const;
     void release();
     QString lockFilePath() const { return m_path; }
 

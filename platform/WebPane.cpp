@@ -344,9 +344,9 @@ WebPane::WebPane(QWidget* parent)
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
     m_bridge = new WebPaneBridge(this);
-    auto* channel = new QWebChannel(m_page);
-    channel->registerObject(QStringLiteral("qemPaneBridge"), m_bridge);
-    m_page->setWebChannel(channel, QWebEngineScript::MainWorld);
+    m_channel = new QWebChannel(m_page);
+    m_channel->registerObject(QStringLiteral("qemPaneBridge"), m_bridge);
+    m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
     applyBehaviour();
     m_view->setPage(m_page);
 
@@ -396,6 +396,7 @@ void WebPane::loadRequest(const QUrl& url, const QByteArray& method, const QByte
     }
     if (!self)
         return;
+    setInert(false);
 
     QWebEngineHttpRequest request(url, method == "POST" ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
     bool hasContentType = false;
@@ -417,6 +418,8 @@ void WebPane::stop() { m_page->triggerAction(QWebEnginePage::Stop); }
 
 void WebPane::reload()
 {
+    if (m_inert)
+        return; // a document from outside is shown once, as it was written
     markRequested();
     m_page->triggerAction(QWebEnginePage::Reload);
 }
@@ -440,6 +443,8 @@ bool WebPane::onNavigationRequest(const QUrl& url, bool isMainFrame)
         return true;
     }
     bool cancel = false;
+    if (m_inert)
+        return false;
     emit beforeNavigate(url, isMainFrame, &cancel);
     return !cancel;
 }
@@ -500,19 +505,45 @@ void WebPane::emitNavigateComplete(const QUrl& url)
 
 // --- Documents ---
 
+bool WebPane::setHtmlAndWait(const QString& html, const QUrl& baseUrl, qint64 timeoutMs)
+{
+    QPointer<WebPane> self(this);
+    const quint64 serial = m_loadSerial;
+    markRequested();
+    ++m_ownWrites;
+    m_page->setHtml(html, baseUrl);
+    EngineWait engine;
+    const bool done = waitUntil([&] { return !self || (self->m_loadSerial != serial && !self->m_loading); }, timeoutMs);
+    return done && self && m_lastLoadOk;
+}
+
+void WebPane::setInert(bool inert)
+{
+    if (inert == m_inert)
+        return;
+    m_inert = inert;
+    // Set before the next document is created, so that it starts with script off or on.
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !inert);
+    m_page->setWebChannel(inert ? nullptr : m_channel, QWebEngineScript::MainWorld);
+}
+
+bool WebPane::isInert() const { return m_inert; }
+
+bool WebPane::writeInertDocument(const QString& html, qint64 timeoutMs)
+{
+    // Writing into a blank page, as for a large ordinary document, would take script.
+    if (html.toUtf8().toPercentEncoding().size() > kSetHtmlLimit)
+        return false;
+    setInert(true);
+    return setHtmlAndWait(html, QUrl(), timeoutMs);
+}
+
 bool WebPane::writeDocument(const QString& html, const QUrl& baseUrl, qint64 timeoutMs)
 {
     QPointer<WebPane> self(this);
-    if (html.toUtf8().toPercentEncoding().size() <= kSetHtmlLimit) {
-        const quint64 serial = m_loadSerial;
-        markRequested();
-        ++m_ownWrites;
-        m_page->setHtml(html, baseUrl);
-        EngineWait engine;
-        const bool done = waitUntil([&] { return !self || (self->m_loadSerial != serial && !self->m_loading); },
-                                    timeoutMs);
-        return done && self && m_lastLoadOk;
-    }
+    setInert(false);
+    if (html.toUtf8().toPercentEncoding().size() <= kSetHtmlLimit)
+        return setHtmlAndWait(html, baseUrl, timeoutMs);
     // Too large for a data: address: write it into a blank document instead.
     navigate(QUrl(QStringLiteral("about:blank")));
     if (!self || !waitForLoad(timeoutMs))
@@ -537,7 +568,9 @@ QVariant WebPane::evaluate(const QString& script, bool* ok, qint64 timeoutMs)
         QVariant value;
     };
     auto answer = std::make_shared<Answer>();
-    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [answer](const QVariant& v) {
+    // With the page's script off, the program still reads the document from a world of its own.
+    const quint32 world = m_inert ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
+    m_page->runJavaScript(script, world, [answer](const QVariant& v) {
         answer->done = true;
         answer->value = v;
     });

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QWebChannel;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEnginePage;
@@ -90,6 +91,13 @@ public:
     // The completion signals follow as for any load (for a document too large for a data:
     // address, those of the blank page it is written into); the program is not asked.
     bool writeDocument(const QString& html, const QUrl& baseUrl = {}, qint64 timeoutMs = 30000);
+    // Shows a document from outside (a saved file) inert: script off, the program's channel
+    // closed, from an opaque origin (neither a local file nor the service), and every
+    // navigation it asks for (a link, a refresh) refused without a word to the program. Reads
+    // still work. The program's next navigation or written document makes the pane ordinary
+    // again. False when the document did not complete or is too large to be written whole.
+    bool writeInertDocument(const QString& html, qint64 timeoutMs = 30000);
+    bool isInert() const;
 
     // --- Synchronous reads (a pumped wait on the page's script; empty on failure) ---
 
@@ -177,6 +185,8 @@ private:
     void loadRequest(const QUrl& url, const QByteArray& method, const QByteArray& body,
                      const QByteArray& headerText);
     bool runWrite(const QString& script);
+    bool setHtmlAndWait(const QString& html, const QUrl& baseUrl, qint64 timeoutMs);
+    void setInert(bool inert);
     QString readText(const QString& script);
 
     // Page and bridge callbacks.
@@ -189,6 +199,8 @@ private:
     QWebEngineView* m_view = nullptr;
     WebPanePage* m_page = nullptr;
     WebPaneBridge* m_bridge = nullptr;
+    QWebChannel* m_channel = nullptr;
+    bool m_inert = false;
 
     KeyRules m_keyRules;
     bool m_typing = true;

@@ -16,6 +16,7 @@
 //   /qem/pri/fileopen.asp                               shows a posted "*.qem" file to its owner only
 //   /qem/paper/gp.<id>.asp, /qem/pri/qem_noted.asp?nm=, /qem/pri/qem_addnote.asp?id=&note=
 //                                                       feedback pages; the last marks the note written
+#include "common/HtmlCleaner.h"
 #include "common/Scrambler.h"
 #include "service/ClientContext.h"
 #include "service/ReportFile.h"
@@ -330,22 +331,6 @@ void saveFile(Call& call, ClientContext& context)
                      QStringLiteral("application/octet-stream"));
 }
 
-// What a saved page may not carry into the service's page: scripts and event handlers.
-QString withoutScripts(QString html)
-{
-    static const QRegularExpression scripts(QStringLiteral("<script\\b.*?</script\\s*>"),
-                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression openScripts(QStringLiteral("<\\s*/?\\s*script\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression handlers(QStringLiteral("\\son\\w+\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression scriptLinks(QStringLiteral("javascript:"), QRegularExpression::CaseInsensitiveOption);
-    html.remove(scripts);
-    html.remove(openScripts);
-    html.remove(handlers);
-    html.replace(scriptLinks, QStringLiteral("blocked:"));
-    return html;
-}
-
 void openFile(Call& call, ClientContext& context)
 {
     QByteArray bytes;
@@ -366,8 +351,14 @@ void openFile(Call& call, ClientContext& context)
         context.answerPage(call, QStringLiteral("report/open_refused.htm"), QStringLiteral("导入"));
         return;
     }
+    // The page comes from a file the member chose: it is cleaned, and the answer forbids
+    // whatever cleaning might still miss (scripts, plug-ins, frames, forms, a new base).
+    call.response().set_header("Content-Security-Policy",
+                               "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; base-uri 'none'; "
+                               "form-action 'none'; frame-ancestors 'none'; frame-src 'none'; object-src 'none'; "
+                               "script-src 'none'");
     context.answerPage(call, QStringLiteral("report/page.htm"), QStringLiteral("导入"),
-                       {{QStringLiteral("body"), withoutScripts(file->page)}});
+                       {{QStringLiteral("body"), common::cleanHtml(file->page)}});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,11 +43,18 @@ bool writeNew(const std::filesystem::path& path, const std::string& text, mode_t
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    const std::string arg = argc == 2 ? argv[1] : std::string();
+    if (arg == "-h" || arg == "--help") {
+        std::printf("usage: qem-keytool <folder>\nWrites a code-signing key pair into the folder, unless it holds one.\n");
+        return 0;
+    }
+    // Any other option is a mistake, never the name of a folder to make (a folder that begins
+    // with "-" can still be given as ./-name).
+    if (argc != 2 || arg.empty() || arg[0] == '-') {
         std::fprintf(stderr, "usage: qem-keytool <folder>\n");
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path folder = arg;
     const auto secretPath = folder / "signing.key";
     const auto publicPath = folder / "signing.pub";
     const bool haveSecret = std::filesystem::exists(secretPath);

@@ -8,6 +8,7 @@
 #include "client/core/LangWrap.h"
 #include "client/core/Payment.h"
 #include "client/core/TestTable.h"
+#include "common/Numeric.h"
 #include "common/Scrambler.h"
 
 #include <QFontMetricsF>
@@ -154,6 +155,18 @@ TEST_F(ItemFileReader, MalformedTextsAreRefused)
     EXPECT_FALSE(qemm::GetItems(row, 901, itemText(badLength, {"1.a", "2.b"}), 25, qemm::ClientFont()));
     EXPECT_EQ(reports(QStringLiteral("GetItems")), 2);
     EXPECT_FALSE(qemm::preparedTest().Refused);
+}
+
+TEST_F(ItemFileReader, AnItemCountNoTestCanHaveSizesNothing)
+{
+    // A row that came by another way than the catalogue's check: the reader refuses it rather
+    // than sizing its arrays by it.
+    for (const qint32 count : {2000000000, -5, qint32(common::num::kMostItems) + 1}) {
+        const int row = addRow(count);
+        EXPECT_FALSE(qemm::GetItems(row, 901, itemText(kHeader, {"1.a", "2.b"}), 25, qemm::ClientFont())) << count;
+        EXPECT_TRUE(qemm::preparedTest().ItemTexts.size() <= 2) << count;
+    }
+    EXPECT_GE(reports(QStringLiteral("GetItems")), 1);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "LoginFixture.h"
 
 #include "client/windows/FrmTestListSimple.h"
+#include "common/Scrambler.h"
+#include "platform/CodePage.h"
 #include "service/SampleData.h"
 
 #include <QDir>
@@ -42,18 +44,6 @@ TEST_F(LoginTest, TheCatalogueIsDownloadedOnceAndThenTakenFromItsCache)
     const QByteArray cached = readBytes(catalogueCacheFile());
     ASSERT_TRUE(cached.startsWith(member().ListStamp.toLatin1())) << "the cache keeps the inflated file with its stamp";
     const int rows = testRowCount();
-    // A client started again in the same folder, as the launcher hands it over.
-    const QString downloadVersion = state().DLVersion;
-    const auto restartClient = [&] {
-        qemm::UnloadAllForms(QString());
-        platform::unloadForms(QLatin1String(kOwner), platform::UnloadMode::Code, true);
-        resetClientState();
-        state().CompatCode = QLatin1String(kCompatCode);
-        state().DownloadBase = m_service.url(QStringLiteral("/qem/dll/dl/"));
-        state().DLVersion = downloadVersion;
-        resetTestTable();
-        resetLoginCalls();
-    };
 
     // The same stamp takes the cache.
     restartClient();
@@ -71,6 +61,35 @@ TEST_F(LoginTest, TheCatalogueIsDownloadedOnceAndThenTakenFromItsCache)
     EXPECT_EQ(readBytes(catalogueCacheFile()), cached);
     for (const service::LogEntry& e : errorReports())
         ADD_FAILURE() << e.query.toStdString();
+}
+
+TEST_F(LoginTest, ACachedCatalogueWithAnImpossibleItemCountIsDeletedAndFetchedAgain)
+{
+    ASSERT_NE(loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass")), nullptr);
+    const QByteArray cached = readBytes(catalogueCacheFile());
+    const qint32 items = rowOf(301).ItemCount;
+    ASSERT_GT(items, 0);
+
+    // The cache as damage leaves it: test 301 with two thousand million items, same stamp.
+    const QString text = platform::codepage::fromGbk(cached).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    QString list;
+    for (const QString& piece : text.mid(14).split(QStringLiteral("###"), Qt::SkipEmptyParts))
+        list += common::DeCyptSimple(piece);
+    const QString record = QStringLiteral("<T>301@") + rowOf(301).TestName + QLatin1Char('@');
+    const qsizetype at = list.indexOf(record);
+    ASSERT_GE(at, 0) << list.left(200).toStdString();
+    const qsizetype priceEnd = list.indexOf(QLatin1Char('@'), at + record.size());
+    const qsizetype countEnd = list.indexOf(QLatin1Char('@'), priceEnd + 1);
+    ASSERT_EQ(list.mid(priceEnd + 1, countEnd - priceEnd - 1), QString::number(items));
+    list.replace(priceEnd + 1, countEnd - priceEnd - 1, QStringLiteral("2000000000"));
+    writeBytes(catalogueCacheFile(), platform::codepage::toGbk(text.left(14) + common::CyptSimple(list)));
+
+    restartClient();
+    ASSERT_NE(loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass")), nullptr);
+    EXPECT_EQ(rowOf(301).ItemCount, items);
+    EXPECT_EQ(catalogueRequests(), 2);
+    EXPECT_EQ(readBytes(catalogueCacheFile()), cached);
+    EXPECT_TRUE(tips().boxes().isEmpty());
 }
 
 TEST_F(LoginTest, AMemberWithAssignedTestsGetsTheSimpleListOfPaidUntakenTests)

@@ -89,6 +89,20 @@ protected:
         return waitForIndexPage();
     }
 
+    // The client started again in the same program folder, as the launcher hands it over.
+    void restartClient()
+    {
+        const QString downloadVersion = qemm::state().DLVersion;
+        qemm::UnloadAllForms(QString());
+        platform::unloadForms(QLatin1String(qemm::kOwner), platform::UnloadMode::Code, true);
+        qemm::resetClientState();
+        qemm::state().CompatCode = QLatin1String(qemm::kCompatCode);
+        qemm::state().DownloadBase = m_service.url(QStringLiteral("/qem/dll/dl/"));
+        qemm::state().DLVersion = downloadVersion;
+        qemm::resetTestTable();
+        qemm::resetLoginCalls();
+    }
+
     int catalogueRequests() { return requestCount(QStringLiteral("/qem/pri/jpg/qem_listtest2006.jpg")); }
     int loginRequests() { return requestCount(QStringLiteral("/qem/pri/qem_login2005.asp")); }
 

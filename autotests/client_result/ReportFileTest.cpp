@@ -106,15 +106,24 @@ TEST(ReportFiles, AFileOpensForItsOwnerOnly)
     EXPECT_FALSE(reportBelongsTo(QStringLiteral("   "), QStringLiteral("abc12")));
 }
 
-TEST(ReportFiles, AShownPageCarriesNoScript)
+TEST(ReportFiles, AShownPageIsTheTemplateWithThePageCleanedAtTheEndOfItsBody)
 {
     const QString page = QStringLiteral("<p onclick=\"steal()\">No. 1</p><SCRIPT DEFER>steal()</SCRIPT>"
-                                        "<img src=x ONERROR=steal()><a href=\"JavaScript:go()\">a</a>"
+                                        "<img src=x o<iframe>nerror=steal()><a href=\"java<embed>script:steal()\">a</a>"
                                         "<iframe src=\"http://x\"></iframe><script>alert(1)");
-    const QString shown = withoutScripts(page);
-    for (const char* gone : {"steal", "script", "onclick", "onerror", "iframe"})
-        EXPECT_FALSE(shown.contains(QLatin1String(gone), Qt::CaseInsensitive)) << gone << " in " << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("No. 1")));
+    const QString shown = savedReportDocument(reportTemplateText(QStringLiteral("http://host:81")), QStringLiteral("<a href=\"more.asp?a=1\">more</a>") + page,
+                                              QUrl(QStringLiteral("http://host:81/qem/pri/qem_web_exp.asp?id=7")));
+    const qsizetype body = shown.indexOf(QStringLiteral("<body "));
+    const qsizetype report = shown.indexOf(QStringLiteral("<a href="));
+    ASSERT_GT(body, 0);
+    EXPECT_GT(report, body);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("</body>\r\n</html>")));
+    const QString added = shown.mid(report);
+    // What is left of the attacks is text or an address relative to the page, never code.
+    for (const char* gone : {"<script", "onclick", "onerror", "<iframe", "<embed", "=\"javascript:"})
+        EXPECT_FALSE(added.contains(QLatin1String(gone), Qt::CaseInsensitive)) << gone << " in " << added.toStdString();
+    // Addresses point where they pointed on the report page, so that none means a local file.
+    EXPECT_TRUE(added.contains(QStringLiteral("<a href=\"http://host:81/qem/pri/more.asp?a=1\">more</a>"))) << added.toStdString();
 }
 
 TEST(ReportFiles, TheTemplateHasItsBackgroundOnTheMainSite)

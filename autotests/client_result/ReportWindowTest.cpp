@@ -11,8 +11,12 @@
 #include "common/Scrambler.h"
 #include "platform/Shell.h"
 #include "platform/WebPane.h"
+#include "service/ReportFile.h"
 
 #include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
 
 using namespace qemm;
 
@@ -47,6 +51,64 @@ protected:
 
     int m_row = 0;
 };
+
+namespace {
+
+// A report page carrying the ways pages have been made to run script or leave: each one that
+// works asks the service for /leak with its number.
+QString attackPage(const QString& site)
+{
+    const QString leak = QStringLiteral("new Image().src='%1/leak?'+").arg(site);
+    const QString frame = QStringLiteral("data:text/html,<script>%1'frame'</script>").arg(leak);
+    return QStringLiteral(
+               "<p id=text>报告编号 No. 7</p>"
+               "<img src=x o<iframe>nerror=\"%1'1'\">"
+               "<a id=v2 href=\"java<embed>script:%1'2'\" style='display:block;height:30px'>two</a>"
+               "<scr< script>ipt>%1'3'</scr< script>ipt>"
+               "<img/src/onerror=%1'4'>"
+               "<a id=v5 href=\"jav&#x61;script:%1'5'\" style='display:block;height:30px'>five</a>"
+               "<base href=\"%2/leak/6/\"><a id=v6 href=\"x.asp\" style='display:block;height:30px'>six</a>"
+               "<meta http-equiv=refresh content=\"0;url=%2/leak?7\">"
+               "<object data=\"%3\"></object>"
+               "<embed src=\"%3\" type=text/html>"
+               "<iframe srcdoc=\"<script>%1'10'</script>\"></iframe>"
+               "<svg><script>%1'11'</script></svg>"
+               "<noscript><p title=\"</noscript><img src=x onerror=%1'12'>\"></noscript>"
+               "<a id=v13 href=\"%2/leak?13\" style='display:block;height:30px'>thirteen</a>"
+               "<script>%1'14'</script><style>@import '%2/leak?15';</style>")
+        .arg(leak, site, frame);
+}
+
+// The centre of an element of a pane, in its view's coordinates.
+QPoint centreOf(platform::WebPane* pane, const QString& id)
+{
+    const QVariantList xy = pane->evaluate(QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                                          ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                                               .arg(id))
+                                .toList();
+    return xy.size() == 2 ? QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())) : QPoint();
+}
+
+QWidget* input(platform::WebPane* pane)
+{
+    QWidget* proxy = pane->view()->focusProxy();
+    return proxy ? proxy : pane->view();
+}
+
+// What of the page could still run or point elsewhere, counted in the document as shown (the
+// body element itself is the window's own template).
+int liveParts(platform::WebPane* pane)
+{
+    return pane
+        ->evaluate(QStringLiteral(
+            "(function(){var n=document.querySelectorAll('script,iframe,object,embed,base,svg,noscript,"
+            "meta[http-equiv=refresh]').length;var all=document.body.getElementsByTagName('*');"
+            "for(var i=0;i<all.length;++i){for(var j=0;j<all[i].attributes.length;++j){var a=all[i].attributes[j];"
+            "if(/^on/i.test(a.name)||/^\\s*(javascript|data|file):/i.test(a.value))++n;}}return n;})()"))
+        .toInt();
+}
+
+} // namespace
 
 TEST_F(ReportWindow, PrintingChargesTheFeeOnceAndPrintsToAPdfFile)
 {
@@ -260,4 +322,76 @@ TEST_F(ReportWindow, PrintingWithTooLittleMoneyARefusalOrNoAnswer)
         EXPECT_EQ(testTable()[m_row].DoneFieldA, c.balanceAfter == c.balance ? 0 : 5);
         EXPECT_EQ(lastPrintFile() != printedBefore, c.printed);
     }
+TEST_F(ReportWindow, ASavedReportFromAnywhereRunsNothingReadsNothingAndSendsNoLink)
+{
+    FrmSingleExp* w = openReport();
+    ASSERT_NE(w, nullptr);
+    QTemporaryDir files;
+    const QString path = files.path() + QStringLiteral("/forged.qem");
+    QFile forged(path);
+    ASSERT_TRUE(forged.open(QIODevice::WriteOnly));
+    forged.write(service::ReportFile::encode(attackPage(state().MainSite), member().UserName + member().UserIndex));
+    forged.close();
+
+    w->PicSubCmd_MouseDown(4);
+    platform::WebPane* openPage = w->WB(w->tabTag(4).toInt());
+    ASSERT_TRUE(loaded(openPage, QStringLiteral("导入")));
+    FileDlgScript dialogs;
+    dialogs.choose(path);
+    m_service.clearLog();
+    w->mdocDocument_onclick(QStringLiteral("<a href=\"/qem/pri/fileopen.asp\">打开</a>"), openPage);
+    ASSERT_TRUE(openPage->bodyText().contains(QStringLiteral("No. 7"))) << openPage->bodyText().toStdString();
+    EXPECT_TRUE(openPage->isInert());
+    // Not a local file, so nothing in it can read one.
+    EXPECT_NE(openPage->evaluate(QStringLiteral("location.protocol")).toString(), QStringLiteral("file:"));
+    EXPECT_EQ(liveParts(openPage), 0);
+
+    platform::ShellRecorder shell;
+    QSignalSpy clicks(openPage, &platform::WebPane::linkClicked);
+    const QUrl shown = openPage->url();
+    for (const char* id : {"v2", "v5", "v6", "v13"})
+        QTest::mouseClick(input(openPage), Qt::LeftButton, {}, centreOf(openPage, QLatin1String(id)));
+    platform::pumpFor(2000);
+    EXPECT_EQ(openPage->url(), shown) << openPage->url().toString().left(80).toStdString() << " / "
+                                      << shown.toString().left(80).toStdString();
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_TRUE(shell.opened().isEmpty());
+    QStringList leaks;
+    for (const service::LogEntry& e : m_service.requestLog())
+        if (e.path.startsWith(QStringLiteral("/leak")))
+            leaks << e.path + QLatin1Char('?') + e.query;
+    EXPECT_TRUE(leaks.isEmpty()) << leaks.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(dialogs.failures(), 0);
+}
+
+TEST_F(ReportWindow, TheServiceShowsASavedReportCleanedAndUnderAStrictPolicy)
+{
+    loginZhang();
+    const QByteArray file = service::ReportFile::encode(attackPage(m_service.baseUrl()), QStringLiteral("zhangwei10001"));
+    platform::WebPane pane;
+    pane.resize(800, 600);
+    pane.show();
+    QSignalSpy clicks(&pane, &platform::WebPane::linkClicked);
+    m_service.clearLog();
+    pane.navigatePost(QUrl(m_service.url(QStringLiteral("/qem/pri/fileopen.asp"))), file,
+                      "Content-Type: application/octet-stream");
+    ASSERT_TRUE(loaded(&pane, QStringLiteral("No. 7")));
+    const QUrl shown = pane.url();
+    EXPECT_EQ(liveParts(&pane), 0);
+    EXPECT_EQ(pane.evaluate(QStringLiteral("document.baseURI")).toString(), shown.toString());
+    for (const char* id : {"v2", "v5", "v6"})
+        QTest::mouseClick(input(&pane), Qt::LeftButton, {}, centreOf(&pane, QLatin1String(id)));
+    platform::pumpFor(2000);
+    EXPECT_EQ(pane.url(), shown);
+    QStringList leaks;
+    for (const service::LogEntry& e : m_service.requestLog())
+        if (e.path.startsWith(QStringLiteral("/leak")))
+            leaks << e.path + QLatin1Char('?') + e.query;
+    EXPECT_TRUE(leaks.isEmpty()) << leaks.join(QLatin1Char(' ')).toStdString();
+    // The clicked links reach the program as web addresses, never as script.
+    for (const QList<QVariant>& click : clicks)
+        EXPECT_EQ(shown.resolved(QUrl(platform::linkTarget(click.at(0).toString()))).scheme(), QStringLiteral("http"))
+            << click.at(0).toString().toStdString();
+    const QList<service::LogEntry> opens = m_service.requestsTo(QStringLiteral("/qem/pri/fileopen.asp"));
+    ASSERT_EQ(opens.size(), 1);
 }

@@ -1,4 +1,8 @@
 #include "common/ErrorReport.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,4 +24,29 @@ TEST(ErrorReport, RecordedUntilAReporterIsInstalled)
     EXPECT_EQ(sent[0].procedure, "Proc_B");
     EXPECT_EQ(sent[0].details, "d");
     EXPECT_EQ(common::recordedReports().size(), 1);
+}
+
+TEST(ErrorReport, TextsLeaveTheMachineWithFileNamesOnly)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    platform::setSetting(QStringLiteral("ProgramFolder"), folder.path() + QStringLiteral("/qem"));
+    const QString program = folder.path() + QStringLiteral("/qem");
+    const QString home = QDir::homePath();
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {program + QStringLiteral("/QEMM2010.dll"), QStringLiteral("QEMM2010.dll")},
+        {QStringLiteral("cannot open ") + program + QStringLiteral("/sub/qemldt.bak: denied"), QStringLiteral("cannot open qemldt.bak: denied")},
+        {program + QStringLiteral("/a.dll / Not A Valid ActiveX Component"), QStringLiteral("a.dll / Not A Valid ActiveX Component")},
+        {QStringLiteral("[") + home + QStringLiteral("/Documents/mine.qem]"), QStringLiteral("[mine.qem]")},
+        {QStringLiteral("folder ") + program, QStringLiteral("folder qem")},
+        {QStringLiteral("http://127.0.0.1:81/qem/pri/x.asp?a=1"), QStringLiteral("http://127.0.0.1:81/qem/pri/x.asp?a=1")},
+        {QStringLiteral("/usr/lib/libz.so.1"), QStringLiteral("/usr/lib/libz.so.1")},
+        {home + QStringLiteral("2/other.dll"), home + QStringLiteral("2/other.dll")}, // another folder
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(common::withoutLocalPaths(c.in), c.out) << c.in.toStdString();
+    platform::setSetting(QStringLiteral("ProgramFolder"), QVariant());
 }

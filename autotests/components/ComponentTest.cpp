@@ -215,11 +215,11 @@ TEST_F(Components, RegistrationCodesAndUnregistration)
 
     // Signed, but no component.
     const signing::KeyPair pair = signing::generateKeyPair();
-    setSetting(signing::kPublicKeySetting, QString::fromLatin1(pair.publicKey.toHex()));
+    signing::setPublicKeyOverride(pair.publicKey);
     writeBytes(file("plain.dll"), signing::sign("just some bytes", pair.secretKey));
     EXPECT_EQ(registerComponent(file("plain.dll")), RegistrationCode::NotAComponent);
     EXPECT_EQ(registrationFailureText(RegistrationCode::NotAComponent), "Not A Valid ActiveX Component");
-    setSetting(signing::kPublicKeySetting, QString());
+    signing::setPublicKeyOverride({});
 
     // Surrounding blanks are trimmed; registering again changes nothing.
     EXPECT_EQ(registerComponent("  " + path + " "), RegistrationCode::Registered);

@@ -58,14 +58,23 @@ TEST(Signature, AnotherKeyIsRefusedUnlessItIsTheConfiguredOne)
     EXPECT_EQ(signing::checkBytes(resigned, other.publicKey), Check::Valid);
     EXPECT_EQ(signing::checkBytes(good, other.publicKey), Check::Invalid);
 
-    // The setting replaces the built-in key; a setting that is no key lets nothing pass.
-    setSetting(signing::kPublicKeySetting, QString::fromLatin1(other.publicKey.toHex()));
+    // A line in the user's settings never replaces the key the build carries.
+    setSetting(QStringLiteral("Signing/PublicKey"), QString::fromLatin1(other.publicKey.toHex()));
+    EXPECT_EQ(signing::checkBytes(resigned), Check::Invalid);
+    EXPECT_EQ(signing::checkBytes(good), Check::Valid);
+    EXPECT_TRUE(signing::publicKeySound());
+    setSetting(QStringLiteral("Signing/PublicKey"), QVariant());
+
+    // A test may put its own key in force; a key that is no key lets nothing pass and says so.
+    signing::setPublicKeyOverride(other.publicKey);
     EXPECT_EQ(signing::checkBytes(resigned), Check::Valid);
     EXPECT_EQ(signing::checkBytes(good), Check::Invalid);
-    setSetting(signing::kPublicKeySetting, QStringLiteral("not a key"));
+    signing::setPublicKeyOverride("not a key");
+    EXPECT_FALSE(signing::publicKeySound());
     EXPECT_EQ(signing::checkBytes(good), Check::Invalid);
     EXPECT_EQ(signing::checkBytes(resigned), Check::Invalid);
-    setSetting(signing::kPublicKeySetting, QString());
+    signing::setPublicKeyOverride({});
+    EXPECT_TRUE(signing::publicKeySound());
     EXPECT_EQ(signing::checkBytes(good), Check::Valid);
 }
 
@@ -85,7 +94,7 @@ TEST(Signature, FilesOnDisk)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const signing::KeyPair pair = signing::generateKeyPair();
-    setSetting(signing::kPublicKeySetting, QString::fromLatin1(pair.publicKey.toHex()));
+    signing::setPublicKeyOverride(pair.publicKey);
     const QString path = dir.path() + "/program.exe";
     writeBytes(path, "a fetched program");
     EXPECT_FALSE(verifyFileSignature(path));
@@ -94,6 +103,6 @@ TEST(Signature, FilesOnDisk)
     EXPECT_TRUE(verifyFileSignature(path));
     EXPECT_FALSE(verifyFileSignature(dir.path() + "/missing.exe"));
     EXPECT_FALSE(signFile(dir.path() + "/missing.exe", pair.secretKey));
-    setSetting(signing::kPublicKeySetting, QString());
+    signing::setPublicKeyOverride({});
     EXPECT_FALSE(verifyFileSignature(path));
 }

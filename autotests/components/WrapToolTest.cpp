@@ -1,7 +1,10 @@
 #include "ComponentFixture.h"
 
 #include "platform/Signature.h"
+#include "tools/LibraryCheck.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 
 using namespace platform;
@@ -72,4 +75,74 @@ TEST(WrapTool, RefusesWhatItCannotSignSoundly)
     EXPECT_NE(runWrap({"--key", dir.path() + "/signing.key", "--in", testServedDir() + "/QemProbe2010.dll", "--out-dir", out}, &errors), 0);
     EXPECT_TRUE(errors.contains("public key")) << errors.toStdString();
     EXPECT_FALSE(QFile::exists(out + "/QemProbe2010.jpg"));
+}
+
+TEST(WrapTool, SignsNoLibraryThatWouldLoadCodeFromElsewhere)
+{
+    // Every component the build signed loads nothing but system libraries and what the process
+    // already holds: no search path, no build folder.
+    int checked = 0;
+    for (const QString& folder : {QStringLiteral(QEM_SERVED_DIR), testServedDir()}) {
+        for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.dll")}, QDir::Files)) {
+            const QByteArray bytes = readBytes(f.filePath());
+            EXPECT_EQ(tools::libraryLoadPathProblems(bytes), QStringList()) << f.filePath().toStdString();
+            EXPECT_FALSE(bytes.contains(QByteArrayLiteral(QEM_SERVED_DIR).replace("/served", "/bin")))
+                << f.filePath().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 4);
+
+    // This test program was built with a search path into the build folder: the tool refuses it.
+    const QByteArray withRunpath = readBytes(QCoreApplication::applicationFilePath());
+    const QStringList problems = tools::libraryLoadPathProblems(withRunpath);
+    ASSERT_FALSE(problems.isEmpty());
+    EXPECT_TRUE(problems.first().startsWith(QStringLiteral("RUNPATH ")) || problems.first().startsWith(QStringLiteral("RPATH ")))
+        << problems.first().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const signing::KeyPair pair = signing::generateKeyPair();
+    writeBytes(dir.path() + "/signing.key", pair.secretKey.toHex());
+    writeBytes(dir.path() + "/signing.pub", pair.publicKey.toHex());
+    const QString out = dir.path() + "/served";
+    QString errors;
+    EXPECT_NE(runWrap({"--key", dir.path() + "/signing.key", "--public-key", dir.path() + "/signing.pub", "--in",
+                       QCoreApplication::applicationFilePath(), "--out-dir", out},
+                      &errors),
+              0);
+    EXPECT_TRUE(errors.contains("RUNPATH") || errors.contains("RPATH")) << errors.toStdString();
+    EXPECT_FALSE(QDir(out).exists());
+
+    // Not a library at all.
+    EXPECT_EQ(tools::libraryLoadPathProblems("no library"), QStringList{QStringLiteral("not a 64-bit little-endian ELF library")});
+}
+
+TEST(KeyTool, MakesAPairOnceAndTakesNoOptionForAFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto run = [&](const QStringList& args, QString* out = nullptr) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(QEM_KEY_TOOL), args);
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+            return -1;
+        if (out)
+            *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return p.exitCode();
+    };
+    QString out;
+    EXPECT_EQ(run({"--help"}, &out), 0);
+    EXPECT_TRUE(out.startsWith("usage: qem-keytool")) << out.toStdString();
+    EXPECT_EQ(run({"-h"}), 0);
+    EXPECT_EQ(run({"--force"}), 2);
+    EXPECT_EQ(run({}), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    ASSERT_EQ(run({dir.path() + "/keys"}), 0);
+    const QByteArray publicKey = readBytes(dir.path() + "/keys/signing.pub");
+    EXPECT_EQ(signing::fromHex(publicKey, signing::kPublicKeyBytes).size(), signing::kPublicKeyBytes);
+    EXPECT_EQ(QFileInfo(dir.path() + "/keys/signing.key").permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    ASSERT_EQ(run({dir.path() + "/keys"}), 0);
+    EXPECT_EQ(readBytes(dir.path() + "/keys/signing.pub"), publicKey);
 }

@@ -55,6 +55,22 @@ TEST_F(ErrReportTest, TheSameNumberIsSentOnceExceptNineNineNine)
                                  "GetInfo_DLL::/p/x.dll_/_Not_A_Valid_ActiveX_Component"}));
 }
 
+TEST_F(ErrReportTest, ReportsNameFilesWithoutTheFoldersTheyLieIn)
+{
+    const QString file = programFile("QEMM2010.dll");
+    ErrReport("GetInfo_DLL", 53, "File not found " + file, file);
+    ErrReportUnnumbered("DLL_REG", file + " / Not A Valid ActiveX Component", QDir::homePath() + "/Downloads/setup.exe");
+    ASSERT_EQ(errorReports().size(), 2);
+    EXPECT_EQ(field(errorReports()[0], "errdes"), "File_not_found_QEMM2010.dll");
+    EXPECT_TRUE(field(errorReports()[0], "details").startsWith("QEMM2010.dll[")) << field(errorReports()[0], "details").toStdString();
+    EXPECT_EQ(field(errorReports()[1], "errdes"), "QEMM2010.dll_/_Not_A_Valid_ActiveX_Component");
+    EXPECT_TRUE(field(errorReports()[1], "details").startsWith("setup.exe[")) << field(errorReports()[1], "details").toStdString();
+    for (const service::LogEntry& e : m_service.requestsTo("/qem/pri/qem_error.asp")) {
+        EXPECT_FALSE(e.query.contains(m_folder.path())) << e.query.toStdString();
+        EXPECT_FALSE(e.query.contains(QDir::homePath() + "/")) << e.query.toStdString();
+    }
+}
+
 TEST_F(ErrReportTest, AFailedRequestIsReportedWithoutItsCodeValue)
 {
     QString answer = "unchanged";

@@ -3,6 +3,7 @@
 #include "LauncherFixture.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Signature.h"
 #include "platform/SingleInstance.h"
 
 using namespace launcher;
@@ -185,6 +186,36 @@ TEST_F(LauncherTest, SecondInstanceEndsAtOnceAndUninstallRemovesTheLibraries)
               QStringList{QStringLiteral("http://127.0.0.1:%1/test/2008/uninstall.asp?Ver=QEM1.0.25").arg(defaults::kServicePort)});
     EXPECT_TRUE(QDir(m_folder.path()).entryList({"*.dll"}, QDir::Files).isEmpty());
     EXPECT_TRUE(QFile::exists(programFile("notes.txt")));
+}
+
+TEST_F(LauncherTest, AProgramFolderThatCannotBeWrittenIsToldAndEndsWithAFailureCode)
+{
+    serve();
+    // A folder below a plain file: no one can create it or write into it, not even root.
+    QFile(programFile("plain")).open(QIODevice::WriteOnly);
+    const QString folder = programFile("plain") + QStringLiteral("/qem");
+    platform::setSetting(QStringLiteral("ProgramFolder"), folder);
+    m_boxes.answer(platform::mb::Ok, programFolderUnwritableText(folder));
+    launcher::Main(QString());
+    platform::setSetting(QStringLiteral("ProgramFolder"), m_folder.path());
+    EXPECT_TRUE(hasEnded());
+    EXPECT_EQ(exitCode(), kExitFolderUnwritable);
+    EXPECT_TRUE(m_service.requestLog().isEmpty());
+}
+
+TEST_F(LauncherTest, ABuildWithAMalformedKeySaysSoInsteadOfBlamingOtherSoftware)
+{
+    installAll();
+    serve();
+    struct KeyInForce {
+        KeyInForce() { platform::signing::setPublicKeyOverride("not 32 bytes"); }
+        ~KeyInForce() { platform::signing::setPublicKeyOverride({}); }
+    } malformed;
+    m_boxes.answer(platform::mb::Ok, QString::fromLatin1(kMalformedKeyText));
+    launcher::Main(QString());
+    EXPECT_TRUE(hasEnded());
+    EXPECT_EQ(exitCode(), kExitMalformedKey);
+    EXPECT_TRUE(m_service.requestLog().isEmpty());
 }
 
 TEST_F(LauncherTest, LeftoversGoAtStartAndAtTheEnd)

@@ -510,4 +510,46 @@ TEST_F(WebPaneTest, PanesShareTheProfileAndARendererAndAClosedPaneFreesItsPage)
     EXPECT_FALSE(closed);
     EXPECT_FALSE(page);
     EXPECT_EQ(pane().bodyText(), "first");
+TEST_F(WebPaneTest, ADocumentFromOutsideRunsNothingAndGoesNowhere)
+{
+    LoopbackServer server;
+    const QString leak = server.url(QStringLiteral("/echo")).toString();
+    // Raw, uncleaned markup: the pane alone must keep it from running and from leaving.
+    const QString html =
+        QStringLiteral("<html><head><title>inert</title>"
+                       "<meta http-equiv=refresh content=\"0;url=%1?refresh\"></head>"
+                       "<body style='margin:0' onload=\"document.title='onload'\">"
+                       "<img src=x onerror=\"document.title='onerror';new Image().src='%1?img'\">"
+                       "<script>document.title='script'</script>"
+                       "<a id=js href=\"javascript:document.title='link'\" style='display:block;height:40px'>js</a>"
+                       "<a id=web href=\"%1?web\" style='display:block;height:40px'>web</a>"
+                       "<iframe src=\"%1?frame\"></iframe><p id=text>report text</p></body></html>")
+            .arg(leak);
+    QSignalSpy clicks(&pane(), &WebPane::linkClicked);
+    QSignalSpy navigations(&pane(), &WebPane::beforeNavigate);
+    ASSERT_TRUE(pane().writeInertDocument(html));
+    EXPECT_TRUE(pane().isInert());
+    const QUrl shown = pane().url();
+    // Reads still work; the document has an opaque origin, neither a file nor a web site.
+    EXPECT_EQ(pane().elementText(QStringLiteral("text")), QStringLiteral("report text"));
+    EXPECT_EQ(pane().evaluate(QStringLiteral("location.protocol")).toString(), QStringLiteral("data:"));
+    EXPECT_EQ(pane().evaluate(QStringLiteral("String(window.origin)")).toString(), QStringLiteral("null"));
+
+    QTest::mouseClick(input(), Qt::LeftButton, {}, centreOf(QStringLiteral("js")));
+    QTest::mouseClick(input(), Qt::LeftButton, {}, centreOf(QStringLiteral("web")));
+    pane().reload();
+    pumpFor(1500);
+    EXPECT_EQ(pane().title(), QStringLiteral("inert"));
+    EXPECT_EQ(pane().url(), shown);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(navigations.count(), 0);
+    EXPECT_EQ(server.count("/echo"), 0);
+
+    // The program's next document is an ordinary one again: its script runs, its links are routed.
+    write(QStringLiteral("<html><body style='margin:0'><a id=next href='/n.asp' style='display:block;height:40px'>n</a>"
+                         "<script>document.title='ran'</script></body></html>"));
+    EXPECT_FALSE(pane().isInert());
+    EXPECT_EQ(pane().title(), QStringLiteral("ran"));
+    QTest::mouseClick(input(), Qt::LeftButton, {}, centreOf(QStringLiteral("next")));
+    EXPECT_TRUE(waitUntil([&] { return clicks.count() == 1; }, 5000));
 }

@@ -22,6 +22,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace qemm {
 
 namespace {
@@ -97,7 +99,8 @@ QList<HandOverValue> handOverValues(int row)
 {
     const TestRec& rec = testTable()[row];
     const PreparedTest& p = preparedTest();
-    const int n = rec.ItemCount;
+    // The count was checked before the arrays were sized; the texts are never padded past it.
+    const int n = std::clamp(rec.ItemCount, 0, common::num::kMostItems);
     QStringList items = p.ItemTexts;
     while (items.size() < n)
         items << QString();
@@ -135,7 +138,9 @@ void ToShowMain(int row)
     try {
         if (row <= 0 || row > testRowCount())
             common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-        const int n = std::max(0, testTable()[row].ItemCount);
+        if (!common::num::itemCountInRange(testTable()[row].ItemCount))
+            common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        const int n = testTable()[row].ItemCount;
         HandOverArrays& arrays = handOverArrays();
         arrays.Answers = QVector<qint32>(n + 1);
         arrays.Times = QVector<double>(n + 1);

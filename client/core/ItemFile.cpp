@@ -80,7 +80,9 @@ bool GetItems(int row, qint32 testId, const QString& text, int startPercent, con
     try {
         if (row <= 0 || row > testRowCount())
             common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-        const int n = std::max(0, testTable()[row].ItemCount);
+        if (!common::num::itemCountInRange(testTable()[row].ItemCount))
+            common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        const int n = testTable()[row].ItemCount;
         p = PreparedTest();
         p.ItemTexts = QStringList(QList<QString>(n));
 

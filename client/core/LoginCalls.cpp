@@ -441,6 +441,9 @@ void takeCatalogue()
                     if (CreateTestList(list))
                         break;
                 }
+                // A catalogue that fails its checks is not kept: the next try fetches it anew,
+                // and so does the next start should every try fail.
+                QFile::remove(catalogueCacheFile());
                 if (attempt <= 3) {
                     LoopTime(3);
                     continue;
@@ -525,6 +528,8 @@ bool CreateTestList(const QString& listText)
                 t.TestName = f[1];
                 t.Price = wholeNumber(f[2].section(QLatin1Char('.'), 0, 0));
                 t.ItemCount = wholeNumber(f[3]);
+                if (!common::num::itemCountInRange(t.ItemCount))
+                    common::raise(common::err::Overflow, QStringLiteral("Item count out of range"));
                 const qint32 category = wholeNumber(f[4]);
                 t.Category = common::num::toInt16(category == 0 ? 1 : category);
                 t.Charged = wholeNumber(f[5]);

@@ -1,8 +1,7 @@
 #include "client/core/ReportFile.h"
 
+#include "common/HtmlCleaner.h"
 #include "common/Scrambler.h"
-
-#include <QRegularExpression>
 
 namespace qemm {
 
@@ -117,25 +116,15 @@ bool reportBelongsTo(const QString& storedOwner, const QString& owner)
     return storedOwner == owner.leftJustified(storedOwner.size(), QLatin1Char(' '), true);
 }
 
-QString withoutScripts(QString html)
+QString savedReportDocument(const QString& templateText, const QString& page, const QUrl& pageAddress)
 {
-    static const QRegularExpression scripts(QStringLiteral("<script\\b.*?</script\\s*>"),
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression scriptTags(QStringLiteral("<\\s*/?\\s*script\\b[^>]*>"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression handlers(QStringLiteral("[\\s/\"']on[a-z]+\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression scriptAddresses(QStringLiteral("(java|vb)script\\s*:"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression frames(QStringLiteral("<\\s*/?\\s*(iframe|frame|object|embed|base|meta)\\b[^>]*>"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    html.remove(scripts);
-    html.remove(scriptTags);
-    html.replace(handlers, QStringLiteral(" "));
-    html.replace(scriptAddresses, QStringLiteral("blocked:"));
-    html.remove(frames);
-    return html;
+    QString document = templateText;
+    const QString end = QStringLiteral("</body>");
+    const qsizetype at = document.lastIndexOf(end, -1, Qt::CaseInsensitive);
+    const QString cleaned = common::cleanHtml(page, pageAddress);
+    if (at < 0)
+        return document + cleaned;
+    return document.insert(at, cleaned);
 }
 
 QString reportTemplateText(const QString& mainSite)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // Saved report files ("*.qem"): the report page in scrambled lines of 600 characters, each led
 // by one character of its owner's login name and index, the last chunk first, as UTF-16LE
@@ -40,9 +41,10 @@ SavedReport joinReportLines(const QStringList& plainLines);
 // no owner character belongs to nobody.
 bool reportBelongsTo(const QString& storedOwner, const QString& owner);
 
-// A saved page as it may be shown: without scripts, event handler attributes or script
-// addresses (a file can come from anywhere).
-QString withoutScripts(QString html);
+// The document a saved page is shown in: the template with the page, cleaned (a file can
+// come from anywhere), at the end of its body, its addresses made absolute against the
+// address the report page had.
+QString savedReportDocument(const QString& templateText, const QString& page, const QUrl& pageAddress);
 
 // The template a saved report is shown in, with its background address made absolute.
 QString reportTemplateText(const QString& mainSite);

@@ -703,9 +703,6 @@ void FrmSingleExp::OpenFile()
         if (!browser)
             return;
         BodyHtmlCreate();
-        browser->navigate(QUrl::fromLocalFile(platform::programFile(QStringLiteral("exp.htm"))));
-        platform::pumpFor(3000);
-        browser->waitForLoad(10000);
 
         QFile file(dlg.FileName);
         if (!file.open(QIODevice::ReadOnly))
@@ -730,8 +727,11 @@ void FrmSingleExp::OpenFile()
         QString page = saved.page;
         if (!reportBelongsTo(saved.owner, member().UserName + member().UserIndex))
             page = bigMessage(QStringLiteral("身份验证失败，您只能打开自己的测评结果 ..."));
-        // A saved page is shown without anything that could run in the client's browser.
-        HtmlWrite(withoutScripts(page), browser, false);
+        // A file can come from anywhere: its page is cleaned, and shown in the template with
+        // script off, without the program's channel and from no local file.
+        if (!browser->writeInertDocument(savedReportDocument(reportTemplateText(state().MainSite), page,
+                                                                      QUrl(m_reportUrl))))
+            common::raise(common::err::Custom, QStringLiteral("The saved report cannot be shown"));
         browser->raise();
     } catch (const common::Error& e) {
         setEnabled(true);

@@ -62,7 +62,15 @@ QEMTESTCLS::QEMTESTCLS()
     text("FL", &TestRunState::TitleText);
     whole("GL", &TestRunState::TestIndex);
     text("HL", &TestRunState::ResponseCodes);
-    whole("IL", &TestRunState::ItemCount);
+    // Every array of the run is sized by the item count: a count no test can have is refused.
+    addSetter(QStringLiteral("IL"), [](const QVariant& v) {
+        quietly([&] {
+            const qint32 n = toLong(v);
+            if (!common::num::itemCountInRange(n))
+                common::raise(common::err::Overflow, QStringLiteral("Overflow"));
+            runState().ItemCount = n;
+        });
+    });
     text("jl", &TestRunState::ItemListText);
     text("KL", &TestRunState::Instructions);
     whole("LL", &TestRunState::TimeoutLimit);
