@@ -86,4 +86,28 @@ Clock* installClock(Clock* c)
 
 ManualClock* manualClock() { return g_clock->isManual() ? static_cast<ManualClock*>(g_clock) : nullptr; }
 
+namespace {
+qint64 g_eventTimeMs = -1;
+qint64 g_eventSetAt = 0;
+} // namespace
+
+qint64 eventTimeMs()
+{
+    if (g_eventTimeMs < 0)
+        return -1;
+    // Nothing marks the end of an event's handling: a stamp holds only while the handling can
+    // still be going on (a manual clock that has not moved, or a short real moment).
+    const Clock& c = clock();
+    const qint64 since = c.monotonicMs() - g_eventSetAt;
+    if (c.isManual() ? since != 0 : (since < 0 || since > 1000))
+        return -1;
+    return g_eventTimeMs;
+}
+
+void setEventTimeMs(qint64 ms)
+{
+    g_eventTimeMs = ms;
+    g_eventSetAt = clock().monotonicMs();
+}
+
 } // namespace platform

@@ -70,6 +70,12 @@ Clock* installClock(Clock* clock);
 // The installed clock as a ManualClock, or nullptr.
 ManualClock* manualClock();
 
+// The monotonic time of the event being handled: the moment an input event reached the
+// program, or the due time of a timer tick; -1 outside one. Answer times measure to it, so
+// that the time a handler takes to run never counts.
+qint64 eventTimeMs();
+void setEventTimeMs(qint64 ms);
+
 // The wrapping difference of two multimedia clock values: later - earlier modulo 2^32.
 inline quint32 multimediaSpan(quint32 earlier, quint32 later) { return later - earlier; }
 

@@ -1,6 +1,8 @@
 #include "platform/Form.h"
 
 #include "platform/CodePage.h"
+#include "platform/FontMap.h"
+#include "platform/InputStamps.h"
 #include "platform/SysInfo.h"
 #include "platform/Wait.h"
 
@@ -150,6 +152,7 @@ Form::Form(const QString& name, const QString& owner, QWidget* parent)
     : Surface(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_owner(owner)
 {
+    installFontMap(); // the windows name the fonts they were designed with
     setObjectName(name);
     registry().append(this);
 }
@@ -362,6 +365,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         auto* w = static_cast<QWidget*>(watched);
         if (w->window() != this || !isEnabled())
             return QWidget::eventFilter(watched, event);
+        stampInput(event); // the key's handlers may answer an item: they time it from here
         // A key that a control leaves passes on to its parents, and every step comes through
         // here: preview it only once. The next event may reuse the same address, but it starts
         // again at a control, not at a parent of the last receiver.

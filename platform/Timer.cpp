@@ -48,6 +48,7 @@ public:
             if (!next)
                 return;
             // Ticks missed while the clock jumped are not queued up: one tick, then the next interval.
+            next->m_due = next->m_deadline;
             next->m_deadline = std::max(next->m_deadline + next->m_interval, now + 1);
             next->fire();
         }
@@ -110,7 +111,12 @@ void Timer::fire()
         return;
     QPointer<Timer> self(this);
     m_firing = true;
+    // A tick is timed at its due time (the manual clock's deadline), not when its handler runs.
+    const qint64 previous = eventTimeMs();
+    setEventTimeMs(m_manual && m_due >= 0 ? m_due : clock().monotonicMs());
+    m_due = -1;
     emit timeout();
+    setEventTimeMs(previous);
     if (self)
         m_firing = false;
 }

@@ -47,6 +47,7 @@ private:
     bool m_firing = false;
     bool m_manual = false;
     qint64 m_deadline = -1;
+    qint64 m_due = -1; // the deadline of the tick being fired (manual clock)
     quint64 m_sequence = 0; // orders timers with equal deadlines by start
     QTimer m_qtimer;
 };

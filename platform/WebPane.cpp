@@ -1,5 +1,7 @@
 #include "platform/WebPane.h"
 
+#include "platform/FontMap.h"
+
 #include "platform/CookieStore.h"
 #include "platform/Wait.h"
 
@@ -333,6 +335,8 @@ WebPane::WebPane(QWidget* parent)
     : QWidget(parent)
     , m_keyRules(blockedKeyRules())
 {
+    // The renderer starts with the first pane: the font map must be in place before it.
+    installFontMap();
     livePanes().insert(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,7 +9,7 @@ PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev
   libgumbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-zenhei xvfb xauth
+  fonts-wqy-zenhei fonts-liberation2 fonts-arphic-uming xvfb xauth
 )
 
 missing=()

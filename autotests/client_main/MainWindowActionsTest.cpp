@@ -18,9 +18,18 @@ using platform::TipBoxAnswer;
 
 namespace {
 
-// A row of the test table that the sample catalogue does not hold.
+// A row of the test table with the test's name for this test (the sample catalogue's own row of
+// the id, when it holds one, takes the name).
 int addRow(qint32 id, const QString& name, qint32 charged = 0, qint32 used = 2)
 {
+    for (int row = 1; row <= testRowCount(); ++row) {
+        if (testTable()[row].TestId != id)
+            continue;
+        testTable()[row].TestName = name;
+        testTable()[row].Charged = charged;
+        testTable()[row].UsedState = used;
+        return row;
+    }
     TestRec r;
     r.TestId = id;
     r.TestName = name;

@@ -123,7 +123,7 @@ TEST_F(ComponentRun, ATestWindowRunsTheDisciplineToTheEnd)
     platform::Form* face = platform::findForm(QStringLiteral("FrmFace"), kOwner);
     ASSERT_NE(face, nullptr);
     QTest::mouseClick(control(face, QStringLiteral("PicSubCmd(4)")), Qt::LeftButton, {}, QPoint(5, 5));
-    platform::Form* window = platform::findForm(QStringLiteral("FrmTest021"), kOwner);
+    platform::Form* window = platform::findForm(QStringLiteral("FrmTestProbe"), kOwner);
     ASSERT_NE(window, nullptr);
     advanceClock(*m_clock, 10 + 1000); // start tick and first gap
     EXPECT_TRUE(window->isVisible());

@@ -14,6 +14,7 @@
 #include "support/ServedComponents.h"
 #include "support/ScriptedBoxes.h"
 #include "support/ScriptedTips.h"
+#include "tests/engine/FrmFace.h"
 #include "tests/engine/QEMTESTCLS.h"
 #include "tests/engine/TestRunState.h"
 
@@ -93,6 +94,20 @@ protected:
     // The RL write: starts the run (the introduction page opens).
     void start() { m_cls.set(QStringLiteral("RL"), QStringLiteral("member01")); }
     QString state() { return m_cls.get(QStringLiteral("AG")).toString(); }
+    // Presses start on the introduction page the run opened: the test window it loaded.
+    template <class Window>
+    Window* pressStart()
+    {
+        auto* face = qobject_cast<qemtest::FrmFace*>(
+            platform::findForm(QStringLiteral("FrmFace"), QString::fromLatin1(qemtest::kOwner)));
+        EXPECT_NE(face, nullptr);
+        if (!face)
+            return nullptr;
+        face->CmdStartClick(4);
+        auto* w = qobject_cast<Window*>(rs().CurrentTestForm.data());
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
 
     platform::ObjectRef m_cls;
     bool m_withLanguageLibrary = true; // a fixture of runs without it clears this in its constructor

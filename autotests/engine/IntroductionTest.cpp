@@ -6,7 +6,7 @@
 #include "platform/PictureBox.h"
 #include "platform/WebPane.h"
 #include "tests/engine/FrmFace.h"
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 #include <QFile>
 
@@ -76,7 +76,7 @@ TEST_F(Introduction, StartLoadsTheWindowOfTheTableAndReportsWindowsNotCarried)
     ASSERT_NE(face, nullptr);
     face->CmdStartClick(4);
     ASSERT_NE(rs().CurrentTestForm.data(), nullptr);
-    EXPECT_EQ(rs().CurrentTestForm->name(), QStringLiteral("FrmTest021"));
+    EXPECT_EQ(rs().CurrentTestForm->name(), QStringLiteral("FrmTestProbe"));
     EXPECT_EQ(rs().StartCountdown, 6);
     EXPECT_TRUE(rs().CurrentTestForm->TmrStart()->isEnabled());
     EXPECT_EQ(rs().CurrentTestForm->TmrStart()->interval(), 10);

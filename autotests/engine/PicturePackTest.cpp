@@ -88,13 +88,7 @@ protected:
     {
         makePictureClass(pack, service.baseUrl());
         start();
-        auto* face = qobject_cast<FrmFace*>(platform::findForm(QStringLiteral("FrmFace"), QString::fromLatin1(kOwner)));
-        EXPECT_NE(face, nullptr);
-        if (!face)
-            return nullptr;
-        face->CmdStartClick(4);
-        auto* w = qobject_cast<FrmTestPictureProbe*>(rs().CurrentTestForm.data());
-        EXPECT_NE(w, nullptr);
+        auto* w = pressStart<FrmTestPictureProbe>();
         advanceClock(clock(), 10); // the start tick fetches the pack
         advanceClock(clock(), 200); // the poller sees the end of the job
         return w;

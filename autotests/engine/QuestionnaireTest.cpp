@@ -135,13 +135,7 @@ protected:
         m_cls.set(QStringLiteral("LL"), timeoutLimit);
         m_cls.set(QStringLiteral("CL"), webBase);
         start();
-        auto* face = qobject_cast<FrmFace*>(platform::findForm(QStringLiteral("FrmFace"), QString::fromLatin1(kOwner)));
-        EXPECT_NE(face, nullptr);
-        if (!face)
-            return nullptr;
-        face->CmdStartClick(4);
-        auto* w = qobject_cast<FrmTest0*>(rs().CurrentTestForm.data());
-        EXPECT_NE(w, nullptr);
+        auto* w = pressStart<FrmTest0>();
         advanceClock(clock(), 10);
         return w;
     }

@@ -9,7 +9,7 @@
 #include "tests/engine/FrmFace.h"
 #include "tests/engine/TestPainters.h"
 #include "tests/engine/TestProcess.h"
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 #include <QFile>
 

@@ -8,7 +8,7 @@
 #include "tests/engine/ErrReport.h"
 #include "tests/engine/PicturePack.h"
 #include "tests/engine/TestRunState.h"
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 namespace qemtest {
 

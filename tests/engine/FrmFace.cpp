@@ -15,7 +15,7 @@
 #include "tests/engine/TestPainters.h"
 #include "tests/engine/TestProcess.h"
 #include "tests/engine/TestRunState.h"
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 #include <QIcon>
 
@@ -77,7 +77,7 @@ QString TestFormTable(qint32 i)
     return QStringLiteral("FrmTest0");
 }
 
-void SetTestForm() { runState().CurrentTestFormName = TestFormTable(runState().TestIndex); }
+void SetTestForm() { runState().CurrentTestFormName = testWindowName(runState().TestIndex); }
 
 QString instructionLines(const QString& instructions)
 {
@@ -429,6 +429,11 @@ void FrmFace::TmrLeftTick()
 {
     TestRunState& s = runState();
     try {
+        if (TestWindow* w = s.CurrentTestForm.data()) {
+            // The window counts its budget by its own rule.
+            w->budgetTick(m_tmrLeft->interval());
+            return;
+        }
         if (s.Paused)
             return;
         s.BudgetSeconds -= qint32(common::num::roundHalfEven(m_tmrLeft->interval() / 1000.0));

@@ -259,38 +259,17 @@ QString sectionText(qint32 testIndex, qint32 position)
 FrmTest0::FrmTest0()
     : TestWindow(QStringLiteral("FrmTest0"))
 {
-    m_wbItem = new platform::WebPane(PicShow());
-    m_wbItem->setObjectName(QStringLiteral("WBItem"));
-    m_wbItem->hide();
-    // The page shows the item and nothing else happens in it: keys reach the window's own
-    // handlers (its key preview), not the page.
-    m_wbItem->setFocusPolicy(Qt::NoFocus);
-    m_wbItem->view()->setFocusPolicy(Qt::NoFocus);
-    platform::KeyRule silence;
-    silence.keyCode = -1;
-    silence.action = platform::KeyRule::Replace;
-    silence.replacement = 0;
-    m_wbItem->setKeyRules({silence});
-    m_wbItem->setTypingAllowed(false);
-    m_wbItem->setSelectionAllowed(false);
-    m_wbItem->setDragAllowed(false);
     connect(this, &platform::Surface::mouseMove, this, [](int, int, double, double) { SelHoverClear(); });
 }
 
 void FrmTest0::loadWindow()
 {
     TestRunState& s = runState();
-    m_wbItem->navigate(QUrl(QStringLiteral("about:blank")));
     s.CharsPerRow = 16;
     s.RowGap = 260;
     const double sw = platform::screenWidthTwips();
     const double sh = platform::screenHeightTwips();
-    PicShow()->setBackColor(backColor());
-    PicShow()->hide();
-    Move(0, 0, sw + 300, sh + 300);
-    PicShow()->Move((sw - 12000) / 2, (sh - 6000) / 2, 8000, 6000);
-    platform::moveControl(m_wbItem, -30, -30, 8000 + 360, 6000 + 560);
-    m_wbItem->hide();
+    placeItemPane(QRectF((sw - 12000) / 2, (sh - 6000) / 2, 8000, 6000), 560);
     OptionBoxesLayout();
     const QVector<qint32> sections = sectionSizes(s.TestIndex);
     if (!sections.isEmpty())
@@ -327,15 +306,10 @@ void FrmTest0::SectionTipShow()
     const QString text = sectionText(s.TestIndex, s.CurrentItem);
     if (text.isEmpty())
         return;
-    platform::Timer* budget = s.Face ? s.Face->TmrLeft() : nullptr;
-    if (budget)
-        budget->setEnabled(false);
-    FrmTipShow(GBShow(text), true, true, 300, QString(), QString(), QString(), QString(), QString(), true, true);
-    if (budget && s.Face)
-        budget->setEnabled(true);
+    instructionTip(text);
 }
 
-void FrmTest0::drawItem(const QString& text)
+bool FrmTest0::drawItem(const QString& text)
 {
     TestRunState& s = runState();
     QString shown = text;
@@ -343,7 +317,7 @@ void FrmTest0::drawItem(const QString& text)
         shown.chop(1);
     m_tickMs = 0;
     if (shown.isEmpty())
-        return; // no page, no buttons, no countdown
+        return true; // no page and no buttons
     m_tickMs = itemTickMs(int(shown.size()));
     try {
         const int code = itemCode(s.ResponseCodes, itemIndex(s.CurrentItem));
@@ -351,7 +325,7 @@ void FrmTest0::drawItem(const QString& text)
             shown = statementItemText(shown);
             m_tickMs = itemTickMs(int(shown.size()));
         }
-        m_wbItem->show();
+        WBItem()->show();
         WBItemShow(itemPageHtml(shown, languageFontName()));
         PicShow()->show();
         const QStringList captions = optionCaptions(s.TestIndex, code);
@@ -374,6 +348,7 @@ void FrmTest0::drawItem(const QString& text)
         // its code instead of holding the run until its budget is spent.
         ErrReport(name() + QStringLiteral("_ItemShow"), e.number, e.description, text);
     }
+    return true;
 }
 
 int FrmTest0::tickIntervalMs(const QString& text) const
@@ -392,23 +367,8 @@ void FrmTest0::clearItem()
 
 void FrmTest0::finishRun()
 {
-    m_wbItem->hide();
+    WBItem()->hide();
     TestWindow::finishRun();
-}
-
-void FrmTest0::WBItemShow(const QString& html)
-{
-    try {
-        if (!PicShow()->isVisible())
-            PicShow()->show();
-        m_wbItem->waitForLoad(10000);
-        LoopTime(0.2);
-        if (!m_wbItem->setBodyHtml(html))
-            common::raise(common::err::Custom, QStringLiteral("the item page did not take the text"));
-        m_itemHtml = html;
-    } catch (const common::Error& e) {
-        ErrReport(name() + QStringLiteral("_WBItemShow"), e.number, e.description, QString());
-    }
 }
 
 } // namespace qemtest

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 #include <QStringList>
 #include <QVector>
@@ -43,13 +43,8 @@ class FrmTest0 : public TestWindow {
 public:
     FrmTest0();
 
-    platform::WebPane* WBItem() const { return m_wbItem; }
-    // Writes HTML into the item page.
-    void WBItemShow(const QString& html);
     // The instruction box at the first position of a section.
     void SectionTipShow();
-    // The HTML last written into the item page.
-    QString itemHtml() const { return m_itemHtml; }
 
 protected:
     int secondsPerItem() const override { return 12; }
@@ -58,7 +53,7 @@ protected:
     int firstGapMs() const override { return 100; }
     void beforeItemShow() override { SectionTipShow(); }
     QPointF itemNumberPlace() const override;
-    void drawItem(const QString& text) override;
+    bool drawItem(const QString& text) override;
     int tickIntervalMs(const QString& text) const override;
     void clearItem() override;
     void finishRun() override;
@@ -66,8 +61,6 @@ protected:
 private:
     void OptionBoxesLayout();
 
-    platform::WebPane* m_wbItem = nullptr;
-    QString m_itemHtml;
     int m_tickMs = 0;
 };
 

@@ -11,7 +11,7 @@
 #include "tests/engine/ErrReport.h"
 #include "tests/engine/FrmDllState_Other.h"
 #include "tests/engine/TestRunState.h"
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -115,6 +115,9 @@ void QEMTESTCLS::parseUserInfo(const QString& text)
 {
     TestRunState& s = runState();
     s.UserId = text;
+    // A user text without them has no OI and GI (the run log then writes empty tags).
+    s.OIText.clear();
+    s.GIText.clear();
     auto tag = [&text](const QString& name, QString* out) {
         const QString open = QLatin1Char('<') + name + QLatin1Char('>');
         const QString close = QStringLiteral("</") + name + QLatin1Char('>');

@@ -13,7 +13,7 @@
 #include "tests/engine/FrmImg.h"
 #include "tests/engine/LangWrap.h"
 #include "tests/engine/TestRunState.h"
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 #include <cmath>
 

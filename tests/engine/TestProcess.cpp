@@ -15,7 +15,7 @@
 #include "tests/engine/FrmTipShow.h"
 #include "tests/engine/LangWrap.h"
 #include "tests/engine/TestRunState.h"
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -250,8 +250,18 @@ void TimeStart() { g_timeStart = platform::clock().multimediaMs(); }
 
 qint32 TimeSpan()
 {
+    // Measured to the moment the answering event reached the program (a key, a click, a
+    // countdown's tick), not to when its handler got here.
+    const platform::Clock& c = platform::clock();
+    quint32 end = c.multimediaMs();
+    const qint64 eventMs = platform::eventTimeMs();
+    if (eventMs >= 0) {
+        const qint64 behind = c.monotonicMs() - eventMs;
+        if (behind > 0)
+            end -= quint32(behind);
+    }
     // The wrapping difference: a span across the 32-bit clock's turn stays right.
-    return qint32(platform::multimediaSpan(g_timeStart, platform::clock().multimediaMs()));
+    return qint32(platform::multimediaSpan(g_timeStart, end));
 }
 
 void installNumericMessages()

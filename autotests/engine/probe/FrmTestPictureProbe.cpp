@@ -4,11 +4,11 @@
 #include "tests/engine/TestPainters.h"
 #include "tests/engine/TestRunState.h"
 
-// The probe stands in for the picture window of test index 54.
-QEM_TEST_WINDOW(FrmTest054, FrmTestPictureProbe)
+// In a test build the probe is the window of test index 54.
+QEM_TEST_WINDOW_ROW(FrmTestPictureProbe, FrmTestPictureProbe, 54)
 
 FrmTestPictureProbe::FrmTestPictureProbe()
-    : qemtest::TestWindow(QStringLiteral("FrmTest054"))
+    : qemtest::TestWindow(QStringLiteral("FrmTestPictureProbe"))
 {
 }
 
@@ -27,7 +27,7 @@ bool FrmTestPictureProbe::startsWithPicturePack()
     return true;
 }
 
-void FrmTestPictureProbe::drawItem(const QString& text)
+bool FrmTestPictureProbe::drawItem(const QString& text)
 {
     m_shown = text;
     const int index = itemIndex(qemtest::runState().CurrentItem);
@@ -39,4 +39,5 @@ void FrmTestPictureProbe::drawItem(const QString& text)
         PicSel(i)->setEnabled(true);
         qemtest::PicSelDraw(i, qemtest::look::Normal, PicSel(i), lblSel(i), true);
     }
+    return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 // A picture window of the test tree: it fetches its pack before the first item (the frame's
 // default GetPic cuts it), then shows each item's picture with two answer buttons.
@@ -16,7 +16,7 @@ protected:
     int secondsPerItem() const override { return 10; }
     void loadWindow() override;
     bool startsWithPicturePack() override;
-    void drawItem(const QString& text) override;
+    bool drawItem(const QString& text) override;
     int tickIntervalMs(const QString&) const override { return 1000; }
 
 private:

@@ -4,11 +4,11 @@
 #include "tests/engine/TestPainters.h"
 #include "tests/engine/TestRunState.h"
 
-// The probe stands in for the window of test index 21.
-QEM_TEST_WINDOW(FrmTest021, FrmTestProbe)
+// In a test build the probe is the window of test index 21.
+QEM_TEST_WINDOW_ROW(FrmTestProbe, FrmTestProbe, 21)
 
 FrmTestProbe::FrmTestProbe()
-    : qemtest::TestWindow(QStringLiteral("FrmTest021"))
+    : qemtest::TestWindow(QStringLiteral("FrmTestProbe"))
 {
 }
 
@@ -21,7 +21,7 @@ void FrmTestProbe::loadWindow()
     clearItem();
 }
 
-void FrmTestProbe::drawItem(const QString& text)
+bool FrmTestProbe::drawItem(const QString& text)
 {
     m_shown = text;
     PicShow()->Cls();
@@ -33,4 +33,5 @@ void FrmTestProbe::drawItem(const QString& text)
         PicSel(i)->setEnabled(true);
         qemtest::PicSelDraw(i, qemtest::look::Normal, PicSel(i), lblSel(i), true);
     }
+    return true;
 }

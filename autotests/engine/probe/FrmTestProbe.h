@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 // A small test window of the test tree that follows the frame's contract: four answer buttons
 // A to D, items in the engine's order, a 1-second countdown tick, 10 seconds of budget per item.
@@ -17,7 +17,7 @@ public:
 protected:
     int secondsPerItem() const override { return 10; }
     void loadWindow() override;
-    void drawItem(const QString& text) override;
+    bool drawItem(const QString& text) override;
     int tickIntervalMs(const QString&) const override { return tickMs; }
     int answerCode(int option) const override { return option + 1; }
 

@@ -1,21 +1,32 @@
-#include "tests/engine/TestWindow.h"
+#include "tests/frame/TestWindow.h"
 
 #include "common/ErrorReport.h"
+#include "common/Numeric.h"
+#include "common/Scrambler.h"
+#include "common/UrlEncode.h"
+#include "platform/Clock.h"
+#include "platform/InputStamps.h"
 #include "platform/Label.h"
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/Timer.h"
+#include "platform/WebPane.h"
 #include "tests/engine/ErrReport.h"
 #include "tests/engine/FrmFace.h"
 #include "tests/engine/FrmImg.h"
+#include "tests/engine/FrmTipShow.h"
+#include "tests/engine/InetFunc.h"
 #include "tests/engine/LangWrap.h"
 #include "tests/engine/PicturePack.h"
 #include "tests/engine/TestPainters.h"
 #include "tests/engine/TestProcess.h"
 #include "tests/engine/TestRunState.h"
+#include "tests/engine/core/EngineNumeric.h"
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QTimer>
+#include <QWebEngineView>
 
 Q_LOGGING_CATEGORY(lcTestWindow, "qem.test.window")
 
@@ -29,7 +40,49 @@ QHash<QString, TestWindowFactory>& windowTable()
     return table;
 }
 
+QHash<qint32, QString>& windowRows()
+{
+    static QHash<qint32, QString> rows;
+    return rows;
+}
+
 } // namespace
+
+bool registerTestWindowRow(qint32 testIndex, const QString& name)
+{
+    if (windowRows().contains(testIndex))
+        return false;
+    windowRows().insert(testIndex, name);
+    return true;
+}
+
+QString testWindowName(qint32 testIndex)
+{
+    const auto it = windowRows().constFind(testIndex);
+    return it != windowRows().cend() ? *it : TestFormTable(testIndex);
+}
+
+QString runLogCodeText(bool withHeader, const QStringList& itemFields)
+{
+    const TestRunState& s = runState();
+    QString code;
+    if (withHeader)
+        code = s.LoginName + QLatin1Char('(') + s.UserId + QStringLiteral(") ") + QString::number(s.TestIndex)
+            + QLatin1Char(' ') + QString::number(s.ItemCount) + QLatin1Char(' ');
+    return code + itemFields.join(QString());
+}
+
+QString drawUnused(const std::function<QString()>& draw, QString& used, int maxTries)
+{
+    QString stimulus;
+    for (int i = 0; i < qMax(1, maxTries); ++i) {
+        stimulus = draw();
+        if (!used.contains(QLatin1Char('#') + stimulus + QLatin1Char('#')))
+            break;
+    }
+    used += QLatin1Char('#') + stimulus + QLatin1Char('#');
+    return stimulus;
+}
 
 bool registerTestWindow(const QString& name, TestWindowFactory factory)
 {
@@ -95,6 +148,10 @@ TestWindow::TestWindow(const QString& name)
     m_tmrStart = new platform::Timer(this);
     m_tmrItemShow = new platform::Timer(this);
     m_tmrItem = new platform::Timer(this);
+    m_tmrLeft = new platform::Timer(this);
+    connect(m_tmrLeft, &platform::Timer::timeout, this, [this] { budgetTick(m_tmrLeft->interval()); });
+    // Answer times measure to the moment the member's input reached the program.
+    platform::installInputStamps();
     connect(m_tmrStart, &platform::Timer::timeout, this, [this] { TmrStartTick(); });
     connect(m_tmrItemShow, &platform::Timer::timeout, this, [this] { TmrItemShowTick(); });
     connect(m_tmrItem, &platform::Timer::timeout, this, [this] { TmrItemTick(); });
@@ -137,6 +194,94 @@ void TestWindow::paintButton(platform::PictureBox* box, const QImage& picture)
 
 int TestWindow::timeoutLimit() const { return runState().TimeoutLimit; }
 
+BudgetRule TestWindow::budgetRule() const
+{
+    BudgetRule rule;
+    rule.intervalMs = budgetTimerMs();
+    return rule;
+}
+
+qint32 TestWindow::initialBudget() const
+{
+    const TestRunState& s = runState();
+    return s.ItemCount * s.SecondsPerItem;
+}
+
+QString TestWindow::logText() const
+{
+    QString text = m_txtInfo;
+    text.remove(QStringLiteral("\r\n"));
+    return text;
+}
+
+void TestWindow::addItemPane()
+{
+    if (m_wbItem)
+        return;
+    m_wbItem = new platform::WebPane(m_picShow);
+    m_wbItem->setObjectName(QStringLiteral("WBItem"));
+    m_wbItem->hide();
+    // The pane shows the item and nothing else happens in it: keys reach the window's own
+    // handlers (its key preview), not the page; no click, menu, drag or selection acts.
+    m_wbItem->setFocusPolicy(Qt::NoFocus);
+    m_wbItem->view()->setFocusPolicy(Qt::NoFocus);
+    platform::KeyRule silence;
+    silence.keyCode = -1;
+    silence.action = platform::KeyRule::Replace;
+    silence.replacement = 0;
+    m_wbItem->setKeyRules({silence});
+    m_wbItem->setTypingAllowed(false);
+    m_wbItem->setSelectionAllowed(false);
+    m_wbItem->setDragAllowed(false);
+    m_wbItem->navigate(QUrl(QStringLiteral("about:blank")));
+}
+
+void TestWindow::placeItemPane(const QRectF& area, double extraHeight)
+{
+    addItemPane();
+    const double sw = platform::screenWidthTwips();
+    const double sh = platform::screenHeightTwips();
+    m_picShow->setBackColor(backColor());
+    m_picShow->hide();
+    Move(0, 0, sw + 300, sh + 300);
+    m_picShow->Move(area.left(), area.top(), area.width(), area.height());
+    platform::moveControl(m_wbItem, -30, -30, area.width() + 360, area.height() + extraHeight);
+    m_wbItem->hide();
+}
+
+void TestWindow::WBItemShow(const QString& html)
+{
+    try {
+        if (!m_wbItem)
+            common::raise(common::err::ObjectRequired, QStringLiteral("Object required"));
+        if (!m_picShow->isVisible())
+            m_picShow->show();
+        m_wbItem->waitForLoad(10000);
+        LoopTime(0.2);
+        if (!m_wbItem->setBodyHtml(html))
+            common::raise(common::err::Custom, QStringLiteral("the item page did not take the text"));
+        m_itemHtml = html;
+    } catch (const common::Error& e) {
+        ErrReport(name() + QStringLiteral("_WBItemShow"), e.number, e.description, QString());
+    }
+}
+
+void TestWindow::instructionTip(const QString& html)
+{
+    TestRunState& s = runState();
+    const BudgetRule rule = budgetRule();
+    platform::Timer* budget = rule.ownTimer ? m_tmrLeft : (s.Face ? s.Face->TmrLeft() : nullptr);
+    const bool running = budget && budget->isEnabled();
+    if (budget)
+        budget->setEnabled(false);
+    FrmTipShow(GBShow(html), true, true, 300, QString(), QString(), QString(), QString(), QString(), true, true);
+    QPointer<TestWindow> self(this);
+    if (!self)
+        return;
+    if (budget && running)
+        budget->setEnabled(true);
+}
+
 int TestWindow::itemIndex(int position) const
 {
     const TestRunState& s = runState();
@@ -171,14 +316,14 @@ void TestWindow::addSelButton(int index, const QString& caption, double left, do
     m_picSel[index] = box;
     m_lblSel[index] = label;
     m_selHome[index] = QPointF(left, top);
-    PicSelDraw(index, look::Normal, box, label, true);
+    PicSelDraw(index, look::Normal, box, label, selKeyRoom());
     connect(box, &platform::Surface::mouseMove, this, [this, index](int, int, double, double) { selMove(index); });
     connect(box, &platform::Surface::mouseDown, this, [this, index](int, int, double, double) {
-        PicSelDraw(index, look::Pressed, m_picSel[index], m_lblSel[index], true);
+        PicSelDraw(index, look::Pressed, m_picSel[index], m_lblSel[index], selKeyRoom());
     });
     connect(box, &platform::Surface::mouseUp, this, [this, index](int, int, double, double) {
         if (m_picSel[index]->isEnabled())
-            PicSelDraw(index, look::Normal, m_picSel[index], m_lblSel[index], true);
+            PicSelDraw(index, look::Normal, m_picSel[index], m_lblSel[index], selKeyRoom());
     });
     connect(box, &platform::Surface::clicked, this, [this, index] { selectOption(index); });
 }
@@ -189,8 +334,8 @@ void TestWindow::selMove(int index)
     if (s.HoverOption == index)
         return;
     if (platform::PictureBox* previous = PicSel(s.HoverOption); previous && previous->isEnabled())
-        PicSelDraw(s.HoverOption, look::Normal, previous, lblSel(s.HoverOption), true);
-    PicSelDraw(index, look::Hover, m_picSel[index], m_lblSel[index], true);
+        PicSelDraw(s.HoverOption, look::Normal, previous, lblSel(s.HoverOption), selKeyRoom());
+    PicSelDraw(index, look::Hover, m_picSel[index], m_lblSel[index], selKeyRoom());
     s.HoverOption = index;
 }
 
@@ -234,6 +379,12 @@ void TestWindow::GetPic(QString& fileName)
 void TestWindow::onLoad()
 {
     TestRunState& s = runState();
+    if (!runsTest(s.TestIndex)) {
+        // Loaded for a test it does not run: it closes at once and no run starts.
+        s.QuitTries = 99;
+        QTimer::singleShot(0, this, [this] { Unload(); });
+        return;
+    }
     try {
         s.SecondsPerItem = secondsPerItem();
         SetFormFont(this);
@@ -255,11 +406,9 @@ void TestWindow::TmrStartTick()
     TestRunState& s = runState();
     try {
         if (s.StartCountdown == 6) {
-            const double sw = platform::screenWidthTwips();
-            const double sh = platform::screenHeightTwips();
             setFillColor(Qt::white);
             setFillStyle(platform::FillStyle::Solid);
-            Line(0, 0, (sw - 12000) / 2 + 8000, sh + 9000, Qt::white, platform::LineKind::FilledBox);
+            paintStartBackground();
             m_picTimeLeft->Move(m_lbltitle->Width() + 480, 120);
             m_picTimeLeft->hide();
             m_picTimeCost->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + 180, 120);
@@ -270,7 +419,7 @@ void TestWindow::TmrStartTick()
             m_picItemNum->setBackColor(Qt::white);
             m_picItemNum->hide();
             ItemNumShow(QStringLiteral("Item: Ready."), m_picItemNum, m_lblItemNumber);
-            s.BudgetSeconds = s.ItemCount * s.SecondsPerItem;
+            s.BudgetSeconds = initialBudget();
             TestTitleDraw(this, this);
             Show();
             if (FrmFace* face = s.Face.data())
@@ -295,17 +444,7 @@ void TestWindow::TmrStartTick()
         if (shown > 0) {
             m_picShow->show();
             m_picShow->Cls();
-            const int width = m_picShow->drawWidth();
-            m_picShow->setDrawWidth(40);
-            m_picShow->Circle(4000, 2000, 1000, QColor(240, 240, 240));
-            m_picShow->setDrawWidth(width);
-            QFont f(QStringLiteral("Arial"), 49);
-            f.setBold(true);
-            m_picShow->setDrawFont(f);
-            m_picShow->setForeColor(QColor(220, 220, 220));
-            m_picShow->setCurrentX(3470);
-            m_picShow->setCurrentY(1470);
-            m_picShow->Print(QString::number(shown));
+            drawCountdown(shown);
             return;
         }
         m_tmrStart->stop();
@@ -314,6 +453,29 @@ void TestWindow::TmrStartTick()
     } catch (const common::Error& e) {
         ErrReport(name() + QStringLiteral("_TmrStart_Timer"), e.number, e.description, QString::number(s.StartCountdown));
     }
+}
+
+void TestWindow::paintStartBackground()
+{
+    const double sw = platform::screenWidthTwips();
+    const double sh = platform::screenHeightTwips();
+    Line(0, 0, (sw - 12000) / 2 + 8000, sh + 9000, Qt::white, platform::LineKind::FilledBox);
+}
+
+void TestWindow::drawCountdown(int shown)
+{
+    const CountdownLook look = countdownLook();
+    const int width = m_picShow->drawWidth();
+    m_picShow->setDrawWidth(look.lineWidth);
+    m_picShow->Circle(look.centre.x(), look.centre.y(), look.radius, QColor(240, 240, 240));
+    m_picShow->setDrawWidth(width);
+    QFont f(QStringLiteral("Arial"), 49);
+    f.setBold(true);
+    m_picShow->setDrawFont(f);
+    m_picShow->setForeColor(QColor(220, 220, 220));
+    m_picShow->setCurrentX(look.digit.x());
+    m_picShow->setCurrentY(look.digit.y());
+    m_picShow->Print(QString::number(shown));
 }
 
 void TestWindow::startItems()
@@ -327,9 +489,59 @@ void TestWindow::startItems()
     m_picPause->setEnabled(true);
     m_picClose->setEnabled(true);
     m_tmrItemShow->start(firstGapMs());
-    if (FrmFace* face = s.Face.data()) {
-        face->TmrLeft()->setInterval(budgetTimerMs());
+    runBudgetTimer();
+}
+
+void TestWindow::runBudgetTimer()
+{
+    const BudgetRule rule = budgetRule();
+    if (rule.ownTimer) {
+        m_tmrLeft->start(rule.intervalMs);
+    } else if (FrmFace* face = runState().Face.data()) {
+        face->TmrLeft()->setInterval(rule.intervalMs);
         face->TmrLeft()->setEnabled(true);
+    }
+}
+
+void TestWindow::stopBudget()
+{
+    m_tmrLeft->stop();
+    if (FrmFace* face = runState().Face.data())
+        face->TmrLeft()->stop();
+}
+
+void TestWindow::budgetTick(int intervalMs)
+{
+    TestRunState& s = runState();
+    try {
+        if (s.Paused)
+            return;
+        const BudgetRule rule = budgetRule();
+        if (rule.onlyDuringItems && !m_itemLive)
+            return;
+        const qint32 decrement = rule.decrementSeconds >= 0 ? rule.decrementSeconds
+                                                            : qint32(common::num::roundHalfEven(intervalMs / 1000.0));
+        s.BudgetSeconds -= decrement;
+        if (rule.capByItemsLeft)
+            s.BudgetSeconds = qMin(s.BudgetSeconds, qMax(0, s.ItemCount - s.CurrentItem + 1) * s.SecondsPerItem);
+        if (s.BudgetSeconds < -rule.overrunSeconds) {
+            s.QuitTries = 99;
+            m_itemLive = false;
+            Unload();
+            return;
+        }
+        double percent = 0;
+        if (rule.displayFactor > 0) {
+            if (s.ItemCount != 0)
+                percent = rule.displayFactor * s.BudgetSeconds / s.ItemCount;
+        } else {
+            const double whole = double(s.ItemCount) * s.SecondsPerItem;
+            if (whole == 0)
+                return;
+            percent = s.BudgetSeconds * 100.0 / whole;
+        }
+        TimeLeftShow(common::num::roundHalfEven(percent));
+    } catch (...) {
     }
 }
 
@@ -362,11 +574,28 @@ void TestWindow::TmrItemShowTick()
 
 void TestWindow::ItemShow(const QString& text)
 {
+    TestRunState& s = runState();
+    bool countdown = true;
     try {
-        drawItem(text);
+        countdown = drawItem(text);
+    } catch (const common::Error& e) {
+        // The item's controls stay off, but its countdown still runs: the item times out with
+        // its code instead of holding the run until the budget is spent.
+        ErrReport(name() + QStringLiteral("_ItemShow"), e.number, e.description, text);
+    }
+    QPointer<TestWindow> self(this);
+    if (!self || !countdown)
+        return;
+    try {
         PicTMReset();
+        s.HoverOption = -1;
+        s.TickCount = 0;
         m_tmrItem->start(tickIntervalMs(text));
+        // The stopwatch starts when the item is on the screen, and the answer controls take
+        // input from that moment on: an input that reached the program earlier is dropped.
+        repaint();
         TimeStart();
+        m_itemStartMs = platform::clock().monotonicMs();
         m_itemLive = true;
     } catch (const common::Error& e) {
         ErrReport(name() + QStringLiteral("_ItemShow"), e.number, e.description, text);
@@ -396,12 +625,21 @@ void TestWindow::TmrItemTick()
     }
 }
 
-void TestWindow::selectOption(int option)
+bool TestWindow::takesInputNow() const
+{
+    if (!m_itemLive)
+        return false;
+    const qint64 at = platform::eventTimeMs();
+    return at < 0 || at >= m_itemStartMs;
+}
+
+bool TestWindow::selectOption(int option)
 {
     platform::PictureBox* box = PicSel(option);
-    if (!m_itemLive || !box || !box->isVisible() || !box->isEnabled())
-        return;
+    if (!takesInputNow() || !box || !box->isVisible() || !box->isEnabled())
+        return false;
     SelDone(answerCode(option));
+    return true;
 }
 
 void TestWindow::clearItem()
@@ -444,6 +682,30 @@ void TestWindow::SelDone(int answerCode)
 
 void TestWindow::finishRun()
 {
+    switch (runEnd()) {
+    case RunEnd::Plain:
+        plainEnd();
+        break;
+    case RunEnd::PlainWithLog: {
+        // The upload waits for the service: no budget tick may end the run meanwhile.
+        stopBudget();
+        QPointer<TestWindow> self(this);
+        SaveLog(runLogCode());
+        if (self)
+            plainEnd();
+        break;
+    }
+    case RunEnd::ThetaAndLog:
+        loggedEnd(true);
+        break;
+    case RunEnd::LogOnly:
+        loggedEnd(false);
+        break;
+    }
+}
+
+void TestWindow::plainEnd()
+{
     TestRunState& s = runState();
     s.QuitTries = 99;
     ItemNumShow(QString(QChar(0x3000)), m_picItemNum, m_lblItemNumber);
@@ -452,6 +714,47 @@ void TestWindow::finishRun()
     TheEndShow(m_picShow, 1900, 1470);
     SaveMyData();
     s.StateText = state::End;
+}
+
+void TestWindow::loggedEnd(bool withAbility)
+{
+    TestRunState& s = runState();
+    m_tmrItem->stop();
+    stopBudget();
+    s.QuitTries = 99;
+    m_picClose->setEnabled(false);
+    m_picPause->setEnabled(false);
+    ItemNumShow(finishedText(), m_picItemNum, m_lblItemNumber);
+    TestLogFields fields;
+    fields.testIndex = s.TestIndex;
+    fields.userIndex = s.UserId;
+    fields.oi = s.OIText;
+    fields.revision = libraryRevision();
+    fields.gi = s.GIText;
+    fields.logText = logText();
+    // An empty scramble leaves the answers ending in "#", which the client still cuts right.
+    const QString scrambled = common::CyptSimple(TestLog(fields));
+    double theta = 0, information = 0, standardError = 0;
+    if (withAbility && !abilityEstimate(theta, information, standardError))
+        theta = information = standardError = 0;
+    SaveMyData();
+    s.AnswerString = (withAbility ? ThetaBlock(theta, information, standardError) : QString()) + s.AnswerString
+        + QLatin1Char('#') + scrambled;
+    s.StateText = state::End;
+}
+
+void TestWindow::SaveLog(const QString& code)
+{
+    TestRunState& s = runState();
+    if (code.isEmpty())
+        return;
+    const QString address = s.WebBase + QStringLiteral("/qem/pri/log/savelog.asp?id=") + QString::number(s.TestIndex)
+        + QStringLiteral("&code=") + common::url::queryValue(code);
+    QString answer;
+    // Two more attempts 8 s apart, 25 s each, the window disabled meanwhile; the answer itself
+    // is not examined.
+    if (!InetFunc(address, answer, this, true, false, false, QStringLiteral("GET"), 25))
+        ErrReport(name() + QStringLiteral("_SaveLog"), 999, QStringLiteral("GetDone False"), code + QLatin1Char('/') + answer);
 }
 
 void TestWindow::onQueryUnload(bool& cancel, platform::UnloadMode mode)
@@ -473,28 +776,30 @@ void TestWindow::onUnload()
     m_tmrStart->stop();
     m_tmrItemShow->stop();
     m_tmrItem->stop();
+    m_tmrLeft->stop();
 }
 
 void TestWindow::onKeyDown(int& keyCode, int shift)
 {
     Q_UNUSED(shift)
-    if (m_picSel.isEmpty())
+    if (m_picSel.isEmpty() || !takesKeyAnswers() || !takesInputNow())
         return;
     int option = 99;
     if (KeySelCheck(keyCode, option))
-        PicSelDraw(option, look::Pressed, PicSel(option), lblSel(option), true);
+        PicSelDraw(option, look::Pressed, PicSel(option), lblSel(option), selKeyRoom());
 }
 
 void TestWindow::onKeyUp(int& keyCode, int shift)
 {
     Q_UNUSED(shift)
-    if (m_picSel.isEmpty())
+    if (m_picSel.isEmpty() || !takesKeyAnswers())
         return;
     int option = 99;
     if (!KeySelCheck(keyCode, option))
         return;
-    selectOption(runState().KeyOption);
-    runState().LastKeyUpTime = keyClockSeconds();
+    // Only a key that answered holds the next key off for its 1.5 s.
+    if (selectOption(runState().KeyOption))
+        runState().LastKeyUpTime = keyClockSeconds();
 }
 
 } // namespace qemtest

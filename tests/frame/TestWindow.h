@@ -11,15 +11,41 @@ namespace platform {
 class Label;
 class PictureBox;
 class Timer;
+class WebPane;
 } // namespace platform
 
 namespace qemtest {
 
+// The rule of a run's time budget: on the engine's budget timer (FrmFace's TmrLeft) or on a
+// timer of the window's own, with the window's interval, decrement, allowance past the budget
+// and the ways some windows count it.
+struct BudgetRule {
+    bool ownTimer = false;       // the window's TmrLeft instead of FrmFace's
+    int intervalMs = 1000;       // 1000, 2000, 5000 or 10000 in use
+    int decrementSeconds = -1;   // taken off at each tick; -1: the interval in whole seconds
+    int overrunSeconds = 30;     // the run is abandoned below minus this
+    bool onlyDuringItems = false; // ticks between items (gaps, tips) count nothing
+    bool capByItemsLeft = false; // never more than the items left x seconds per item
+    double displayFactor = 0;    // time-left percent = factor x budget / items; 0: budget's share
+};
+
+// How a run ends (the answer step after the last item).
+enum class RunEnd {
+    Plain,        // "THE END", the strings, "END."
+    PlainWithLog, // the same, with the window's run log sent to the service first
+    ThetaAndLog,  // ability block, answers, "#", scrambled run log
+    LogOnly,      // answers, "#", scrambled run log
+};
+
+// No limit on timed-out items (a window that never abandons a run for its time-outs).
+inline constexpr int kNoTimeoutLimit = 0x7fffffff;
+
 // The frame every test window shares: the controls the engine reaches by name, and the run
-// discipline (load, start, item cycle, per-item countdown, answer step, end of run, pause,
-// quit, button looks, hover and key answers). A window derives from it, gives its parameters
-// through the virtual hooks, draws its items in drawItem and answers through selectOption or
-// SelDone; it plugs into the window table with QEM_TEST_WINDOW.
+// discipline (load, start, item cycle, per-item countdown, budget, answer step, end of run,
+// pause, quit, button looks, hover and key answers, the HTML item pane, the run log). A window
+// derives from it, gives its parameters through the virtual hooks, draws its items in drawItem
+// and answers through selectOption or SelDone; it plugs into the window table with
+// QEM_TEST_WINDOW.
 class TestWindow : public platform::Form {
     Q_OBJECT
 public:
@@ -42,6 +68,13 @@ public:
     platform::Timer* TmrStart() const { return m_tmrStart; }
     platform::Timer* TmrItemShow() const { return m_tmrItemShow; }
     platform::Timer* TmrItem() const { return m_tmrItem; }
+    // The window's own budget timer (made for windows whose budget rule asks for it).
+    platform::Timer* TmrLeft() const { return m_tmrLeft; }
+    // The HTML item pane (windows that make it with addItemPane); nullptr otherwise.
+    platform::WebPane* WBItem() const { return m_wbItem; }
+    // The window's hidden run log: one line per entry, each followed by CR LF.
+    QString txtInfo() const { return m_txtInfo; }
+    void appendLog(const QString& line) { m_txtInfo += line + QStringLiteral("\r\n"); }
     // Answer buttons (made by addSelButton); nullptr for an index without one.
     platform::PictureBox* PicSel(int index) const;
     platform::Label* lblSel(int index) const;
@@ -55,10 +88,20 @@ public:
     void TmrStartTick();
     void TmrItemShowTick();
     void TmrItemTick();
-    // Draws an item and starts its countdown and its stopwatch.
+    // One tick of the budget timer of the window's rule (its own or FrmFace's).
+    void budgetTick(int intervalMs);
+    // Draws an item and starts its countdown and its stopwatch. An item that fails to draw is
+    // reported and still counts down, so the run goes on with its time-out.
     void ItemShow(const QString& text);
-    // An answer button chosen by click or key: ignored unless it is visible and enabled.
-    void selectOption(int option);
+    // Replaces the item pane's document by the HTML (the pane's look: nothing in it reacts).
+    void WBItemShow(const QString& html);
+    // The HTML last written into the item pane.
+    QString itemHtml() const { return m_itemHtml; }
+    // An answer button chosen by click or key: ignored (false) unless it is visible and
+    // enabled and the input reached the program after the item was on the screen.
+    bool selectOption(int option);
+    // An item is on screen and the event being handled came after it appeared.
+    bool takesInputNow() const;
     // The answer step with the code to record (an option's code or the time-out code).
     void SelDone(int answerCode);
     // True while an item is on screen and not yet answered.
@@ -86,13 +129,34 @@ protected:
     virtual double showTop() const { return 1500; }
     // Seconds of the start countdown shown as 5 to 1; 0 starts on the first tick.
     virtual int startCountdownSeconds() const { return 0; }
+    // The ring and the digit of the start countdown in PicShow.
+    struct CountdownLook {
+        QPointF centre{4000, 2000};
+        double radius = 1000;
+        int lineWidth = 40;
+        QPointF digit{3470, 1470};
+    };
+    virtual CountdownLook countdownLook() const { return {}; }
+    // The white band the first start tick paints over the window.
+    virtual void paintStartBackground();
+    // False for a test index the window does not run: it unloads itself instead of loading.
+    virtual bool runsTest(qint32 testIndex) const
+    {
+        Q_UNUSED(testIndex)
+        return true;
+    }
     virtual int firstGapMs() const { return 1000; }
     // The whole-run budget: FrmFace's TmrLeft with this interval (1000, 2000, 5000, 10000).
     virtual int budgetTimerMs() const { return 1000; }
+    // The budget's whole rule; by default FrmFace's timer at budgetTimerMs.
+    virtual BudgetRule budgetRule() const;
+    // The budget at the start: item count x seconds per item.
+    virtual qint32 initialBudget() const;
     // Items in the engine's random order (recorded under the item's own number), or stored order.
     virtual bool itemsInEngineOrder() const { return true; }
-    // Draws the item and its options; the countdown starts after it.
-    virtual void drawItem(const QString& text) = 0;
+    // Draws the item and its options; the countdown starts after it unless it returns false. A
+    // failure raised here is reported under "_ItemShow" and the countdown still runs.
+    virtual bool drawItem(const QString& text) = 0;
     // The countdown's tick for this item; the item times out on the eleventh tick.
     virtual int tickIntervalMs(const QString& text) const
     {
@@ -106,9 +170,25 @@ protected:
     // Hides the answered item's controls (default: every answer button hidden and disabled).
     virtual void clearItem();
     virtual int answerGapMs() const { return 400; }
-    // The end of a run (plain: "THE END", SaveMyData, "END."); windows with an ability block
-    // or a run log override it.
+    // The end of a run by runEnd(); windows with more to do override it.
     virtual void finishRun();
+    virtual RunEnd runEnd() const { return RunEnd::Plain; }
+    // The ability block's numbers (ThetaAndLog); false writes zeros.
+    virtual bool abilityEstimate(double& theta, double& information, double& standardError)
+    {
+        Q_UNUSED(theta) Q_UNUSED(information) Q_UNUSED(standardError)
+        return false;
+    }
+    // The run log's text (the log lines without their line ends).
+    virtual QString logText() const;
+    // The code text of the window's run-log upload (PlainWithLog); empty sends nothing.
+    virtual QString runLogCode() const { return {}; }
+    // The text in the item-number box at a logged end.
+    virtual QString finishedText() const { return QStringLiteral("Finished."); }
+    // The answer buttons keep room for a key-letter picture (their caption further right).
+    virtual bool selKeyRoom() const { return true; }
+    // Keys answer the item (letters A to G name the answer buttons).
+    virtual bool takesKeyAnswers() const { return true; }
     // TmrItemShow found the run over (most windows: nothing).
     virtual void onRunPastEnd() {}
     // Picture windows fetch their pack after the first start tick; they return true and start
@@ -121,6 +201,25 @@ protected:
 
     // Steps C.11 to C.14: item font, buttons enabled, first gap, budget timer.
     void startItems();
+    // The plain end: quit counter 99, item number blanked, buttons off, "THE END", the strings,
+    // "END.".
+    void plainEnd();
+    // The end with a run log: timers off, "Finished.", the log scrambled behind the answers
+    // (with the ability block in front for ThetaAndLog), "END." last.
+    void loggedEnd(bool withAbility);
+    // Stops whichever budget timer the window's rule runs.
+    void stopBudget();
+    // Makes the HTML item pane in PicShow, hidden, at about:blank.
+    void addItemPane();
+    // The window full screen and the item area at `area`, hidden, in the window's colour, with
+    // the item pane in it: its edges and scroll bars outside the area (30 twips to the left and
+    // top, 360 wider and `extraHeight` higher).
+    void placeItemPane(const QRectF& area, double extraHeight);
+    // The run-log upload of the window: the code text to the service's log page; a failure is
+    // reported as "_SaveLog" and the run goes on.
+    void SaveLog(const QString& code);
+    // An instruction tip before a part of the run: modal, 300 s, the budget stopped meanwhile.
+    void instructionTip(const QString& html);
     // Makes answer button i (PicSel(i) with lblSel(i)) in PicShow (or in the container given),
     // with hover, press, click and key handling; its home position is remembered.
     void addSelButton(int index, const QString& caption, double left, double top, double width, double height,
@@ -139,6 +238,8 @@ protected:
     void onKeyUp(int& keyCode, int shift) override;
 
 private:
+    void runBudgetTimer();
+    void drawCountdown(int shown);
     void selMove(int index);
     void paintButton(platform::PictureBox* box, const QImage& picture);
 
@@ -157,6 +258,10 @@ private:
     platform::Timer* m_tmrStart = nullptr;
     platform::Timer* m_tmrItemShow = nullptr;
     platform::Timer* m_tmrItem = nullptr;
+    platform::Timer* m_tmrLeft = nullptr;
+    platform::WebPane* m_wbItem = nullptr;
+    QString m_itemHtml;
+    QString m_txtInfo;
     platform::PictureBox* m_picPB = nullptr;
     platform::PictureBox* m_picSpeed = nullptr;
     QVector<platform::PictureBox*> m_picSel;
@@ -164,6 +269,7 @@ private:
     QVector<QPointF> m_selHome;
     QVector<QImage> m_img;
     bool m_itemLive = false;
+    qint64 m_itemStartMs = 0;
 };
 
 // Makes a window of the table by its name.
@@ -174,6 +280,19 @@ bool registerTestWindow(const QString& name, TestWindowFactory factory);
 bool isTestWindowRegistered(const QString& name);
 // A new window of that name, or nullptr when the library carries none.
 TestWindow* createTestWindow(const QString& name);
+// A window that stands for a test index before the window table (a library built for tests
+// runs its probe windows this way); false for an index already taken.
+bool registerTestWindowRow(qint32 testIndex, const QString& name);
+// The window of a test index: a registered row, else the window table's choice.
+QString testWindowName(qint32 testIndex);
+
+// The code text of a run-log upload: with the header, the login, "(", the user index, ") ",
+// the test index, " ", the item count and " " before the item fields (each ending in "a").
+QString runLogCodeText(bool withHeader, const QStringList& itemFields);
+
+// Draws until the draw gives a stimulus not yet in `used` (kept as "#" & stimulus & "#"), adds
+// it and returns it; after maxTries draws the last one is taken as it is.
+QString drawUnused(const std::function<QString()>& draw, QString& used, int maxTries = 1000);
 
 } // namespace qemtest
 
@@ -185,4 +304,11 @@ TestWindow* createTestWindow(const QString& name);
     namespace {                                                                                          \
     const bool qemTestWindowRegistered_##Name =                                                          \
         ::qemtest::registerTestWindow(QStringLiteral(#Name), [] { return static_cast<::qemtest::TestWindow*>(new Type()); }); \
+    }
+
+// The same for a probe window of a test build that stands for a test index.
+#define QEM_TEST_WINDOW_ROW(Name, Type, Index)                                                           \
+    QEM_TEST_WINDOW(Name, Type)                                                                          \
+    namespace {                                                                                          \
+    const bool qemTestWindowRow_##Name = ::qemtest::registerTestWindowRow(Index, QStringLiteral(#Name)); \
     }
