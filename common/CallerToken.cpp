@@ -94,4 +94,24 @@ bool checkTestToken(const QString& token, const QString& testName, const QString
     return t && timeAcceptable(*t);
 }
 
+QString buildAssistantToken(const QString& callerValue)
+{
+    return build(QStringLiteral("DLL_XW.DLL") + callerValue + shared::assistantCallerConstant(), callerValue);
+}
+
+bool checkAssistantToken(const QString& token, const QString& callerValue)
+{
+    if (token.isEmpty())
+        return false;
+    QString plain = DeCyptSimple(token);
+    const QString head = QStringLiteral("DLL_XW.DLL") + callerValue + shared::assistantCallerConstant();
+    if (!plain.startsWith(head) || !plain.contains(callerValue))
+        return false;
+    plain.remove(head);
+    if (!callerValue.isEmpty())
+        plain.replace(callerValue, QStringLiteral(" "));
+    const auto t = parseTime(plain);
+    return t && timeAcceptable(*t);
+}
+
 } // namespace common::token

@@ -33,4 +33,9 @@ bool checkClientToken(const QString& token);
 QString buildTestToken(const QString& testName, const QString& loginName);
 bool checkTestToken(const QString& token, const QString& testName, const QString& loginName);
 
+// Assistant library: head "DLL_XW.DLL" + caller value (its DL) + constant; the blank of the
+// time may be written as the caller value.
+QString buildAssistantToken(const QString& callerValue);
+bool checkAssistantToken(const QString& token, const QString& callerValue);
+
 } // namespace common::token

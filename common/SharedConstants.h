@@ -15,6 +15,11 @@ inline constexpr const char* kClientCallerConstant =
     "wX5u7kzrQQhLSwkdZpsFZyZTHovo6giTVVsKqEJCWUeqU7ZhG6YaYUuDjdyGBVmo6eb5uMair3A6";
 // Caller constant of the test library's token (56 characters).
 inline constexpr const char* kTestCallerConstant = "noceU3qdgtDWvxtzgDU3rdbuirftTYSu9CePJE7edmBFG4isUFGRQ3wy";
+// Caller constant of the assistant library's token (56 characters).
+inline constexpr const char* kAssistantCallerConstant = "RRQ9RnjuIwsaBQWXD88uHm5OV8o4VmW4KKV3tCPvDWIwcPn9IZn6o23w";
+// The caller value a host of the assistant writes to its DL and puts inside the token (25
+// characters).
+inline constexpr const char* kAssistantCallerValue = "xOi4sCl7rjIKHR3z8UaVIus0M";
 // The five characters that stand for the blank of the time in the main client's token.
 inline constexpr const char* kClientTimeMarker = "rDJiJ";
 // Access constant that the language wrapper hands to the language library with every request
@@ -32,6 +37,8 @@ inline constexpr const char* kDownloadCallerConstantKey = "Tokens/DownloadCaller
 inline constexpr const char* kClientCallerConstantKey = "Tokens/ClientCallerConstant";
 inline constexpr const char* kTestCallerConstantKey = "Tokens/TestCallerConstant";
 inline constexpr const char* kClientTimeMarkerKey = "Tokens/ClientTimeMarker";
+inline constexpr const char* kAssistantCallerConstantKey = "Tokens/AssistantCallerConstant";
+inline constexpr const char* kAssistantCallerValueKey = "Tokens/AssistantCallerValue";
 inline constexpr const char* kShiftCipherKeyKey = "Cipher/ShiftKey";
 inline constexpr const char* kLanguageAccessConstantKey = "Tokens/LanguageAccessConstant";
 
@@ -41,6 +48,8 @@ inline QString downloadCallerConstant() { return value(kDownloadCallerConstantKe
 inline QString clientCallerConstant() { return value(kClientCallerConstantKey, kClientCallerConstant); }
 inline QString testCallerConstant() { return value(kTestCallerConstantKey, kTestCallerConstant); }
 inline QString clientTimeMarker() { return value(kClientTimeMarkerKey, kClientTimeMarker); }
+inline QString assistantCallerConstant() { return value(kAssistantCallerConstantKey, kAssistantCallerConstant); }
+inline QString assistantCallerValue() { return value(kAssistantCallerValueKey, kAssistantCallerValue); }
 inline QString languageAccessConstant() { return value(kLanguageAccessConstantKey, kLanguageAccessConstant); }
 
 } // namespace common::shared

@@ -19,8 +19,6 @@ namespace {
 
 const QColor kWindowColour(214, 211, 206);
 const QString kCaption = QStringLiteral("提示信息");
-constexpr double kBoxWidth = 7500;
-constexpr double kBoxHeight = 5900;
 
 QImage buttonPicture(int kind, int state)
 {
@@ -88,15 +86,16 @@ TipPictures defaultTipPictures()
     return pics;
 }
 
-QString tipHtml(const QString& text, const QString& fontName)
+QString tipHtml(const QString& text, const QString& fontName, const QString& fontSize, QChar breakFiller)
 {
-    // The full-width blank stands on the empty line that each break shows.
+    // The filler (a full-width blank) stands on the empty line that each break shows.
     QString body = text;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("<br>") + QChar(0x3000) + QStringLiteral("<br>"));
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("<br>") + breakFiller + QStringLiteral("<br>"));
     return QStringLiteral("<table width=100% border=0 cellspacing=0 cellpadding=0 height=100%><tr><td width=100% "
                           "height=100% valign=top style=font-family:")
         + fontName
-        + QStringLiteral(";font-size:9pt;color:rgb(60,60,60);line-height:16pt;letter-spacing:1pt;>") + body
+        + QStringLiteral(";font-size:") + fontSize
+        + QStringLiteral(";color:rgb(60,60,60);line-height:16pt;letter-spacing:1pt;>") + body
         + QStringLiteral("</td></tr></table>");
 }
 
@@ -126,7 +125,7 @@ TipAnswer FrmTipShow(TipInfo& tip, const TipBoxStyle& style, const QString& text
             }
         }
 
-        tip.Html = tipHtml(text, style.fontName);
+        tip.Html = tipHtml(text, style.fontName, style.fontSize, style.breakFiller);
         tip.Modal = modal;
         tip.TimeOut = qint16(qBound(-32768, timeOut, 32767));
         tip.Cancelled = false;
@@ -188,6 +187,8 @@ TipAnswer FrmTipShow(TipInfo& tip, const TipBoxStyle& style, const QString& text
             *answer = box->answer();
             *done = true;
         });
+        if (style.onModalShow)
+            style.onModalShow();
         box->Show(true);
         if (!*done) {
             // Hidden by something else without an answer: the box counts as cancelled.
@@ -206,7 +207,7 @@ TipAnswer FrmTipShow(TipInfo& tip, const TipBoxStyle& style, const QString& text
 }
 
 TipBox::TipBox(const TipInfo& tip, const TipBoxStyle& style)
-    : platform::Form(QStringLiteral("FrmTip"), style.owner)
+    : platform::Form(style.formName, style.owner)
     , m_tip(tip)
     , m_style(style)
 {
@@ -215,7 +216,7 @@ TipBox::TipBox(const TipInfo& tip, const TipBoxStyle& style)
         m_panel = new platform::PictureBox(this, QStringLiteral("PicBG"));
         host = m_panel;
         m_close = new platform::PictureBox(m_panel, QStringLiteral("PicClose"));
-        m_close->setBackColor(kWindowColour);
+        m_close->setBackColor(m_style.windowColour);
     }
     m_wb = new platform::WebPane(host);
     m_wb->setObjectName(QStringLiteral("WB"));
@@ -242,7 +243,8 @@ TipBox::TipBox(const TipInfo& tip, const TipBoxStyle& style)
         } catch (...) {
         }
         platform::pump();
-        finish(false);
+        // Closed as by Esc.
+        pressKey(kEsc);
     });
 
     // Hover clearing over the strip and the window's own surface; dragging by the top.
@@ -285,14 +287,16 @@ void TipBox::onLoad()
         m_wb->navigate(QUrl(QStringLiteral("about:blank")));
         const double sw = platform::screenWidthTwips();
         const double sh = platform::screenHeightTwips();
-        if (m_tip.AsWindow)
-            Move((sw - kBoxWidth) / 2, (sh - kBoxHeight) / 4, kBoxWidth, kBoxHeight);
+        const double bw = m_style.width;
+        const double bh = m_style.height;
+        if (m_tip.AsWindow && !m_style.offScreen)
+            Move((sw - bw) / 2, (sh - bh) / 4, bw, bh);
         else
-            Move(-kBoxWidth, -kBoxHeight, kBoxWidth, kBoxHeight);
-        setBackColor(kWindowColour);
-        m_strip->setBackColor(kWindowColour);
+            Move(-bw, -bh, bw, bh);
+        setBackColor(m_style.windowColour);
+        m_strip->setBackColor(m_style.windowColour);
         if (m_panel)
-            m_panel->setBackColor(kWindowColour);
+            m_panel->setBackColor(m_style.windowColour);
         if (m_tip.OnTop)
             platform::SetFormTopmost(this, true);
         buildButtons();
@@ -447,16 +451,16 @@ void TipBox::PicSubDraw(int index, int look)
     using platform::LineKind;
     switch (look) {
     case Normal:
-        b->setBackColor(kWindowColour);
+        b->setBackColor(m_style.windowColour);
         print(QColor(231, 231, 231), L + 625, T + 90);
         print(Qt::black, L + 615, T + 90);
         b->Line(30, 30, W - 30, H - 30, QColor(250, 250, 250), LineKind::Box);
         b->Line(10, 10, W - 40, H - 30, Qt::black, LineKind::Box);
         b->Line(10, 10, W - 50, H - 40, QColor(180, 180, 180), LineKind::Box);
-        b->Line(0, 0, W - 20, H - 20, kWindowColour, LineKind::Box);
+        b->Line(0, 0, W - 20, H - 20, m_style.windowColour, LineKind::Box);
         b->Line(10, H - 30, W - 30, H - 30, Qt::black);
-        b->PSet(10, 10, kWindowColour);
-        b->PSet(W - 30, 10, kWindowColour);
+        b->PSet(10, 10, m_style.windowColour);
+        b->PSet(W - 30, 10, m_style.windowColour);
         b->setEnabled(true);
         picture(0, 150, 120);
         separators(510, grey);
@@ -468,15 +472,15 @@ void TipBox::PicSubDraw(int index, int look)
         separators(510, grey);
         break;
     case Pressed:
-        b->setBackColor(kWindowColour);
+        b->setBackColor(m_style.windowColour);
         print(Qt::black, L + 625, T + 100);
         b->Line(10, 10, W - 30, H - 30, Qt::black, LineKind::Box);
-        b->Line(0, 0, W - 10, H - 20, kWindowColour, LineKind::Box);
+        b->Line(0, 0, W - 10, H - 20, m_style.windowColour, LineKind::Box);
         b->Line(10, H - 30, W - 30, H - 30, Qt::white);
         b->Line(W - 30, 10, W - 30, H - 30, Qt::white);
-        b->PSet(10, H - 30, kWindowColour);
-        b->PSet(W - 30, 10, kWindowColour);
-        b->PSet(W - 30, H - 30, kWindowColour);
+        b->PSet(10, H - 30, m_style.windowColour);
+        b->PSet(W - 30, 10, m_style.windowColour);
+        b->PSet(W - 30, H - 30, m_style.windowColour);
         picture(1, 160, 130);
         separators(530, grey);
         break;
@@ -533,16 +537,28 @@ void TipBox::pressKey(int keyCode)
 {
     if (m_answered)
         return;
+    // Read before the box closes: a closed box may be gone.
+    const std::function<void(const QString&)> open = m_style.openAddress;
+    const TipInfo tip = m_tip;
+    auto openIfAny = [&open](const QString& address) {
+        if (open && !address.isEmpty())
+            open(address);
+    };
     switch (keyCode) {
     case kEsc:
         finish(false);
+        openIfAny(tip.CancelUrl);
         break;
     case kEnter:
         finish(true);
+        openIfAny(tip.OkUrl);
         break;
     case kF1:
-        if (!m_tip.HelpUrl.isEmpty() && m_tip.Modal)
+        if (tip.HelpUrl.isEmpty())
+            break;
+        if (tip.Modal)
             finish(false);
+        openIfAny(tip.HelpUrl);
         break;
     default:
         break;
@@ -596,6 +612,8 @@ void TipBox::TipClose()
 void TipBox::onUnload()
 {
     m_tmrEnd->stop();
+    if (m_style.onUnload)
+        m_style.onUnload();
     if (!m_answered) {
         // Closed from outside (the library ending): the Cancel answer.
         m_answered = true;

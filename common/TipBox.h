@@ -3,6 +3,7 @@
 #include "platform/Form.h"
 #include "platform/TipBoxScript.h"
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPointer>
@@ -57,6 +58,22 @@ TipPictures defaultTipPictures();
 // What differs between the libraries' boxes.
 struct TipBoxStyle {
     QString owner;                         // the library the box windows belong to
+    QString formName = QStringLiteral("FrmTip"); // the box window's name (and of its reports)
+    double width = 7500;                   // the box's size in twips
+    double height = 5900;
+    QColor windowColour = QColor(214, 211, 206);
+    QString fontSize = QStringLiteral("9pt");  // of the message text in the page
+    QChar breakFiller = QChar(0x3000);         // stands on the empty line each CR LF shows
+    // A box whose AsWindow is set opens off screen all the same (the assistant's AsWindow other
+    // than -1); the caller sets this per call.
+    bool offScreen = false;
+    // With a handler the box opens its close addresses: CancelUrl after Esc, Cancel, the
+    // time-out or a link click, OkUrl after Enter or OK, and HelpUrl on F1 (a box that is not
+    // modal stays open then). Without one the addresses are only carried.
+    std::function<void(const QString& address)> openAddress;
+    // Called when a modal box is about to show, and when any box unloads.
+    std::function<void()> onModalShow;
+    std::function<void()> onUnload;
     QString fontName = QStringLiteral("宋体"); // font of the message text in the page
     QString captions[3] = {QStringLiteral("Cancel(Esc)"), QStringLiteral("Help(F1)"), QStringLiteral("Sure(Enter)")};
     QFont buttonFont = QFont(QStringLiteral("宋体"), 9);
@@ -82,7 +99,8 @@ struct TipBoxStyle {
 
 // The page HTML of a message: every CR LF becomes "<br>", a full-width blank and "<br>" (so a
 // break shows an empty line), wrapped in the one-cell table in the given font.
-QString tipHtml(const QString& text, const QString& fontName);
+QString tipHtml(const QString& text, const QString& fontName, const QString& fontSize = QStringLiteral("9pt"),
+                QChar breakFiller = QChar(0x3000));
 
 // Opens a box (FrmTipShow): fills the record (Cancelled and Confirmed False), and with asWindow
 // creates a new box and shows it, modally when asked. A modal call returns when its box has

@@ -100,18 +100,28 @@ bool QEM_DLL_CHK()
                 mainWindow()->Unload();
             return false;
         }
-        const QString path = programPath(QLatin1String(kClientFile));
+        const HandOverTarget& target = handOverTarget();
+        const QString fileName = target.fileName.isEmpty() ? QLatin1String(kClientFile) : target.fileName;
+        const QString path = programPath(fileName);
         QString installed;
         qint32 installedLength = 0;
         if (!GetInfo_DLL(path, installed, installedLength) || CompareVersion(installed, s.qemV) < 0) {
             s.stepName = QLatin1String(kStepClient);
-            FileDownload(pollerWindow(), s.proxyAddress, s.proxyPort, path, s.downloadBase + QLatin1String(kClientFile), s.qemV,
+            FileDownload(pollerWindow(), s.proxyAddress, s.proxyPort, path, s.downloadBase + fileName, s.qemV,
                          s.qemB, QStringLiteral("Updating ..."), false, s.sysInfo.major.toInt() >= 5, true);
             return true;
         }
 
         // The hand-over.
         progress(100, QStringLiteral("Ready."));
+        if (target.handOver) {
+            s.clientObject.release();
+            if (!target.handOver(s.clientObject))
+                return false;
+            if (FrmMain* w = mainWindow())
+                w->startWatchingClient();
+            return true;
+        }
         const QString token = common::token::buildClientToken();
         s.clientObject.release();
         QString why;

@@ -268,8 +268,8 @@ void FrmMain::versionQuery()
     s.mcV = GetVerPart(answer, QStringLiteral("MC"), QStringLiteral("V"));
     s.dlB = GetVerPart(answer, QStringLiteral("DL"), QStringLiteral("B"));
     s.dlV = GetVerPart(answer, QStringLiteral("DL"), QStringLiteral("V"));
-    s.qemB = GetVerPart(answer, QStringLiteral("QEM"), QStringLiteral("B"));
-    s.qemV = GetVerPart(answer, QStringLiteral("QEM"), QStringLiteral("V"));
+    s.qemB = GetVerPart(answer, handOverTarget().answerTag, QStringLiteral("B"));
+    s.qemV = GetVerPart(answer, handOverTarget().answerTag, QStringLiteral("V"));
     const double browser = GetIEVersion();
     if (browser < 5.5) {
         platform::msgBox(QStringLiteral("Current version of Microsoft Internet Explorer is v") + QString::number(browser) +
@@ -336,6 +336,8 @@ void FrmMain::TMR_Timer()
     const QVariant value = s.clientObject.get(QStringLiteral("AG"));
     if (s.clientObject.lastError() != 0)
         return; // a failing read is skipped
+    if (handOverTarget().onState)
+        handOverTarget().onState(s.clientObject, value.toString());
     if (value.toString() == QLatin1String("END.")) {
         TMR->stop();
         s.clientObject.release();

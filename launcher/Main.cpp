@@ -36,6 +36,7 @@ QPointer<FrmMain> g_mainWindow;
 QPointer<FrmDllState_Other> g_poller;
 std::unique_ptr<platform::SingleInstance> g_instance;
 std::function<void(int)> g_endHandler;
+HandOverTarget g_target;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -52,6 +53,8 @@ void finish(int code)
 } // namespace
 
 LauncherState& state() { return g_state; }
+void setHandOverTarget(HandOverTarget target) { g_target = std::move(target); }
+const HandOverTarget& handOverTarget() { return g_target; }
 FrmMain* mainWindow() { return g_mainWindow; }
 
 FrmDllState_Other* pollerWindow()
@@ -104,7 +107,7 @@ void Main(const QString& commandLine)
         resetLauncher();
     // The first two steps ignore every error.
     g_state.telvora = false;
-    g_instance = std::make_unique<platform::SingleInstance>(QStringLiteral("qem-launcher"));
+    g_instance = std::make_unique<platform::SingleInstance>(g_target.instanceName);
     if (!g_instance->tryAcquire()) {
         const bool another = g_instance->heldByAnother();
         g_instance.reset();

@@ -44,6 +44,23 @@ struct LauncherState {
 };
 
 LauncherState& state();
+
+// The component the launcher hands over to once its helpers are current: by default the main
+// client. A program that hands over to another library (the assistant's own host) names its
+// block of the version answer, its file and the hand-over and polling rules instead.
+struct HandOverTarget {
+    QString answerTag = QStringLiteral("QEM"); // block of the version answer (B and V)
+    QString fileName;                          // in the program folder; empty: the main client's
+    QString instanceName = QStringLiteral("qem-launcher"); // one running program of this name
+    // Creates the library's class into the reference and writes its values; false on failure.
+    std::function<bool(platform::ObjectRef& object)> handOver;
+    // Called at each poll with the state the library reported (its AG); "END." ends the launcher
+    // after this call.
+    std::function<void(platform::ObjectRef& object, const QString& state)> onState;
+};
+// The target of this process (kept by resetLauncher).
+void setHandOverTarget(HandOverTarget target);
+const HandOverTarget& handOverTarget();
 // The launcher window, while it exists.
 FrmMain* mainWindow();
 // The hidden poller window of the downloads; a new one once the last one has unloaded.

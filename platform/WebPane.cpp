@@ -209,23 +209,32 @@ bool IsBlockedKey(int keyCode, bool ctrlHeld)
     return keyCode == 116 || keyCode == 27 || ctrlHeld;
 }
 
-QString linkTarget(const QString& outerHtml)
+bool hrefValueSpan(const QString& html, int& from, int& length)
 {
     static const QString marker = QStringLiteral(" href=");
-    const int at = outerHtml.indexOf(marker);
+    const int at = int(html.indexOf(marker));
     if (at < 0)
-        return {};
-    const int from = at + marker.size();
-    const int blank = outerHtml.indexOf(QLatin1Char(' '), from);
-    const int close = outerHtml.indexOf(QLatin1Char('>'), from);
+        return false;
+    from = at + int(marker.size());
+    const int blank = int(html.indexOf(QLatin1Char(' '), from));
+    const int close = int(html.indexOf(QLatin1Char('>'), from));
     int end = -1;
     if (blank >= 0 && close >= 0)
         end = std::min(blank, close);
     else
         end = std::max(blank, close);
     if (end < 0)
+        return false;
+    length = end - from;
+    return true;
+}
+
+QString linkTarget(const QString& outerHtml)
+{
+    int from = 0, length = 0;
+    if (!hrefValueSpan(outerHtml, from, length))
         return {};
-    QString target = outerHtml.mid(from, end - from);
+    QString target = outerHtml.mid(from, length);
     target.remove(QLatin1Char('"'));
     target.remove(QStringLiteral("javascript:views('"));
     target.remove(QStringLiteral("javascript:viewprofile('"));
@@ -647,6 +656,79 @@ int WebPane::scrollTop()
 }
 
 // --- Writes ---
+
+// --- Element operations ---
+
+QVariant WebPane::elementOperation(const QString& operation, const QJsonArray& arguments, bool* ok)
+{
+    // The operations are fixed script; the program's values reach them only as JSON data.
+    static const QString operations = QStringLiteral(
+        "(function(op,a){"
+        "function find(n){return document.getElementById(n)||document.getElementsByName(n)[0]||null;}"
+        "var el=find(a[0]);if(!el)return op==='childCount'?-1:(op==='attribute'||op==='style'?'':false);"
+        "try{switch(op){"
+        "case 'clone':{var p=a[2]?find(a[2]):el.parentNode;if(!p)return false;var c=el.cloneNode(true);c.id=a[1];"
+        "p.appendChild(c);return true;}"
+        "case 'remove':el.parentNode.removeChild(el);return true;"
+        "case 'childCount':return el.children.length;"
+        "case 'attribute':{var v=el.getAttribute(a[1]);return v===null?'':v;}"
+        "case 'setAttribute':el.setAttribute(a[1],a[2]);return true;"
+        "case 'style':return el.style.getPropertyValue(a[1]);"
+        "case 'setStyle':el.style.setProperty(a[1],a[2]);return true;"
+        "case 'scrollIntoView':el.scrollIntoView(a[1]);return true;"
+        "}}catch(e){}return false;})");
+    const QString args = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))
+                             .replace(QChar(0x2028), QStringLiteral("\\u2028"))
+                             .replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return evaluate(operations + QStringLiteral("(%1,%2)").arg(jsString(operation), args), ok);
+}
+
+bool WebPane::cloneElement(const QString& templateId, const QString& newId, const QString& parentId)
+{
+    bool ok = false;
+    return elementOperation(QStringLiteral("clone"), {templateId, newId, parentId}, &ok).toBool() && ok;
+}
+
+bool WebPane::removeElement(const QString& idOrName)
+{
+    bool ok = false;
+    return elementOperation(QStringLiteral("remove"), {idOrName}, &ok).toBool() && ok;
+}
+
+int WebPane::childCount(const QString& idOrName)
+{
+    bool ok = false;
+    const QVariant v = elementOperation(QStringLiteral("childCount"), {idOrName}, &ok);
+    return ok ? v.toInt() : -1;
+}
+
+QString WebPane::elementAttribute(const QString& idOrName, const QString& name)
+{
+    return elementOperation(QStringLiteral("attribute"), {idOrName, name}).toString();
+}
+
+bool WebPane::setElementAttribute(const QString& idOrName, const QString& name, const QString& value)
+{
+    bool ok = false;
+    return elementOperation(QStringLiteral("setAttribute"), {idOrName, name, value}, &ok).toBool() && ok;
+}
+
+QString WebPane::elementStyle(const QString& idOrName, const QString& property)
+{
+    return elementOperation(QStringLiteral("style"), {idOrName, property}).toString();
+}
+
+bool WebPane::setElementStyle(const QString& idOrName, const QString& property, const QString& value)
+{
+    bool ok = false;
+    return elementOperation(QStringLiteral("setStyle"), {idOrName, property, value}, &ok).toBool() && ok;
+}
+
+bool WebPane::scrollIntoView(const QString& idOrName, bool alignToTop)
+{
+    bool ok = false;
+    return elementOperation(QStringLiteral("scrollIntoView"), {idOrName, alignToTop}, &ok).toBool() && ok;
+}
 
 bool WebPane::setElementValue(const QString& idOrName, const QString& value)
 {

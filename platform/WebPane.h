@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonArray>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -25,6 +27,9 @@ bool IsBlockedKey(int keyCode, bool ctrlHeld);
 // "javascript:views('", "javascript:viewprofile('" and "')" removed and "&amp;" made "&".
 // Empty when the HTML has no " href=" or nothing ends the address.
 QString linkTarget(const QString& outerHtml);
+// Where the value behind the first " href=" of a link's HTML stands: it ends before the first
+// blank or ">" behind it. False when there is no " href=" or nothing ends the value.
+bool hrefValueSpan(const QString& html, int& from, int& length);
 
 // The one browser profile of the process, shared by every pane: off the record (nothing is
 // kept on disk), no HTTP cache, its cookies bridged to platform::cookieStore().
@@ -130,6 +135,22 @@ public:
     // Runs a script without waiting for it.
     void runScript(const QString& script);
 
+    // --- Element operations (one round trip each; elements found by id, else by name) ---
+
+    // Copies an element (a hidden template child, say) with everything in it, gives the copy
+    // the new id and adds it at the end of the parent (the template's own parent when empty).
+    bool cloneElement(const QString& templateId, const QString& newId, const QString& parentId = {});
+    bool removeElement(const QString& idOrName);
+    // The number of child elements; -1 when there is no such element.
+    int childCount(const QString& idOrName);
+    // An attribute's text ("" when absent) and its change.
+    QString elementAttribute(const QString& idOrName, const QString& name);
+    bool setElementAttribute(const QString& idOrName, const QString& name, const QString& value);
+    // A style property as written on the element ("display", "background-color"), and its change.
+    QString elementStyle(const QString& idOrName, const QString& property);
+    bool setElementStyle(const QString& idOrName, const QString& property, const QString& value);
+    bool scrollIntoView(const QString& idOrName, bool alignToTop = true);
+
     // --- Printing ---
 
     // Writes the document as a PDF file and waits for it; false when it failed.
@@ -187,6 +208,8 @@ private:
     bool runWrite(const QString& script);
     bool setHtmlAndWait(const QString& html, const QUrl& baseUrl, qint64 timeoutMs);
     void setInert(bool inert);
+    // Runs one element operation of the page's fixed set with its arguments as a JSON array.
+    QVariant elementOperation(const QString& operation, const QJsonArray& arguments, bool* ok = nullptr);
     QString readText(const QString& script);
 
     // Page and bridge callbacks.

@@ -3,8 +3,17 @@
 # with the sample data on a free loopback port, and runs the launcher against it with a fresh
 # program folder. Without a display it runs offscreen and saves a picture of each window it
 # shows. Everything of the run stays in one temporary folder, printed at the end.
+#
+# `bash scripts/run.sh assistant` runs the assistant's own program pilo in place of the launcher:
+# it fetches and installs the assistant library and starts it stand-alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mode="${1:-client}"
+case "$mode" in
+  client|assistant) ;;
+  *) echo "usage: $0 [assistant]" >&2; exit 2 ;;
+esac
 
 bash scripts/install-deps.sh
 cmake --preset debug >/dev/null
@@ -56,7 +65,16 @@ export XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="
 # driver (QEM_RUN_ROAD) takes it along the whole road, a picture of each window on the way,
 # and ends the client.
 limit=()
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ "$mode" = assistant ]; then
+  program="$bin/pilo"
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    # Offscreen nobody can close it: it is asked to end after a minute, as a host closes it.
+    export QT_QPA_PLATFORM=offscreen QEM_SNAPSHOT_DIR="$run/pictures"
+    limit=(timeout 60)
+    echo "No display: pilo runs offscreen and is asked to end after 60 seconds."
+  fi
+  export QT_LOGGING_RULES="pilo.host.info=true"
+elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen QEM_SNAPSHOT_DIR="$run/pictures"
   export QEM_RUN_LOGIN="zhangwei:zw2024pass" QEM_RUN_ROAD="${QEM_RUN_ROAD:-road}"
   limit=(timeout 400)
@@ -66,17 +84,19 @@ else
   echo "Log in as the sample member zhangwei, password zw2024pass (see data/members/members.json)."
 fi
 
+program="${program:-$bin/qem}"
+
 # The browser engine refuses its sandbox to the root user.
 if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
-echo "Launcher: $bin/qem (program folder $run/program)"
+echo "Program: $program (program folder $run/program)"
 set +e
-"${limit[@]}" "$bin/qem" 2>&1 | grep -v 'does not support setting window masks'
+"${limit[@]}" "$program" 2>&1 | grep -v 'does not support setting window masks'
 rc=${PIPESTATUS[0]}
 set -e
 
 echo
-echo "The launcher ended with exit code $rc."
+echo "$(basename "$program") ended with exit code $rc."
 echo "Program folder $run/program:"
 ls -l "$run/program"
 echo "Requests the service answered (full log in $run/service.log):"

@@ -36,7 +36,10 @@ QVariant launcherSetting(const Server& server, const QString& key)
 }
 
 std::mutex g_reportsMutex;
-QHash<const Server*, QList<QList<QPair<QString, QString>>>> g_reports;
+// The reports each error page of each server received, by the page's path.
+QHash<const Server*, QHash<QString, QList<QList<QPair<QString, QString>>>>> g_reports;
+
+constexpr const char* kLauncherErrorPage = "/qem/pri/qem_error.asp";
 
 void serverPair(Call& call, const QString& base)
 {
@@ -74,21 +77,49 @@ QString versionAnswer(const Server& server)
     return first + block(server, QStringLiteral("LANG"), QStringLiteral("QEML2010.dll")) +
            block(server, QStringLiteral("MC"), QStringLiteral("KODeCompress2010.dll")) +
            block(server, QStringLiteral("DL"), QStringLiteral("qemd2010.dll")) +
-           block(server, QStringLiteral("QEM"), QStringLiteral("QEMM2010.dll"));
+           block(server, QStringLiteral("QEM"), QStringLiteral("QEMM2010.dll")) +
+           block(server, QStringLiteral("XW"), QStringLiteral("DLL_PILO2010.dll"));
+}
+
+QList<QList<QPair<QString, QString>>> errorReports(const Server& server, const QString& path)
+{
+    std::lock_guard<std::mutex> lock(g_reportsMutex);
+    return g_reports.value(&server).value(path.toLower());
 }
 
 QList<QList<QPair<QString, QString>>> launcherErrorReports(const Server& server)
 {
-    std::lock_guard<std::mutex> lock(g_reportsMutex);
-    return g_reports.value(&server);
+    return errorReports(server, QLatin1String(kLauncherErrorPage));
+}
+
+void addErrorReportPage(Server& server, const QString& path, bool plusIsBlank, const QString& label)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_reportsMutex);
+        g_reports[&server].remove(path.toLower());
+    }
+    server.addPage(path, [path = path.toLower(), plusIsBlank, label](Call& call) {
+        const QList<QPair<QString, QString>> fields = decodeFields(call.rawQuery(), plusIsBlank);
+        {
+            std::lock_guard<std::mutex> lock(g_reportsMutex);
+            // The newest reports are kept: a client that reports without end cannot fill the memory.
+            auto& reports = g_reports[&call.server()][path];
+            reports.append(fields);
+            while (reports.size() > kReportsKept)
+                reports.removeFirst();
+        }
+        if (call.server().options().echoLog) {
+            QStringList parts;
+            for (const auto& f : fields)
+                parts << f.first + QLatin1Char('=') + f.second;
+            printLine(label + QStringLiteral(": ") + parts.join(QStringLiteral("; ")));
+        }
+        call.answer(QStringLiteral("OK"));
+    });
 }
 
 void registerLauncherPages(Server& server)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_reportsMutex);
-        g_reports.remove(&server);
-    }
     server.addPage(QLatin1Char('/') + QLatin1String(kPairPage), [](Call& call) { serverPair(call, QStringLiteral("root")); });
     for (int i = 1; i <= kBasePaths; ++i) {
         const QString base = QStringLiteral("b%1").arg(i);
@@ -99,24 +130,7 @@ void registerLauncherPages(Server& server)
     server.addPage(QStringLiteral("/qem/pri/qem_ver2010.asp"), [](Call& call) { call.answer(versionAnswer(call.server())); });
 
     // One error page takes the reports of the launcher, the main client and the test library.
-    server.addPage(QStringLiteral("/qem/pri/qem_error.asp"), [](Call& call) {
-        const QList<QPair<QString, QString>> fields = call.queryItems();
-        {
-            std::lock_guard<std::mutex> lock(g_reportsMutex);
-            // The newest reports are kept: a client that reports without end cannot fill the memory.
-            auto& reports = g_reports[&call.server()];
-            reports.append(fields);
-            while (reports.size() > kReportsKept)
-                reports.removeFirst();
-        }
-        if (call.server().options().echoLog) {
-            QStringList parts;
-            for (const auto& f : fields)
-                parts << f.first + QLatin1Char('=') + f.second;
-            printLine(QStringLiteral("error report: ") + parts.join(QStringLiteral("; ")));
-        }
-        call.answer(QStringLiteral("OK"));
-    });
+    addErrorReportPage(server, QLatin1String(kLauncherErrorPage), false, QStringLiteral("error report"));
 
     server.addPage(QStringLiteral("/qem/download.asp"), [](Call& call) {
         call.answer(QStringLiteral("<html><head><title>Download</title></head><body><h1>The newest launcher</h1>"

@@ -7,6 +7,7 @@ void registerPages(Server& server)
     registerDownloadPages(server);
     registerClientPages(server);
     registerLauncherPages(server);
+    registerAssistantPages(server);
 }
 
 } // namespace service

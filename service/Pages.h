@@ -25,4 +25,15 @@ QString versionAnswer(const Server& server);
 // The fields of every launcher error report received, decoded, oldest first.
 QList<QList<QPair<QString, QString>>> launcherErrorReports(const Server& server);
 
+// An error page that keeps the fields of every report it receives, decoded from code page 936
+// ("+" read as a blank with plusIsBlank), and prints them with the label when the log is echoed.
+void addErrorReportPage(Server& server, const QString& path, bool plusIsBlank, const QString& label);
+// The reports an error page of the server received, oldest first.
+QList<QList<QPair<QString, QString>>> errorReports(const Server& server, const QString& path);
+
+// The assistant's pages: its error report.
+void registerAssistantPages(Server& server);
+// The fields of every assistant error report received, decoded, oldest first.
+QList<QList<QPair<QString, QString>>> assistantErrorReports(const Server& server);
+
 } // namespace service

@@ -318,6 +318,9 @@ struct Server::Private {
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     std::atomic<int> port{0};
+    std::unique_ptr<httplib::Server> http2; // the second listener, when asked for
+    std::thread thread2;
+    std::atomic<int> port2{0};
     std::atomic<int> busy{0}; // requests being worked on, not those held by a hang switch
     bool stopping = false;
 
@@ -393,6 +396,8 @@ struct Server::Private {
         ++answeringPorts[peerPort];
     }
     // The answer was written: the connection's next request is counted from now.
+    int runListener(std::unique_ptr<httplib::Server>& http, std::thread& thread, const std::string& host, int wantedPort,
+                    const httplib::Server::Handler& handler);
     void endAnswer(int peerPort)
     {
         if (peerPort >= 0)
@@ -557,14 +562,23 @@ QString Server::baseUrl() const
     return QStringLiteral("http://%1:%2").arg(host).arg(port());
 }
 
-bool Server::start()
+quint16 Server::secondPort() const { return quint16(d->port2.load()); }
+
+QString Server::secondBaseUrl() const
 {
-    if (d->http)
-        return true;
-    auto http = std::make_unique<httplib::Server>();
-    const httplib::Server::Handler handler = [this](const httplib::Request& req, httplib::Response& res) {
-        dispatch(req, res);
-    };
+    if (secondPort() == 0)
+        return {};
+    const QString host = d->options.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + d->options.host + QLatin1Char(']')
+                                                                     : d->options.host;
+    return QStringLiteral("http://%1:%2").arg(host).arg(secondPort());
+}
+
+// Starts one listener on its own thread; the bound port, or 0 when it could not start.
+int Server::Private::runListener(std::unique_ptr<httplib::Server>& http, std::thread& thread, const std::string& host,
+                                 int wantedPort, const httplib::Server::Handler& handler)
+{
+    Private* d = this;
+    http = std::make_unique<httplib::Server>();
     http->Get(".*", handler);
     http->Post(".*", handler);
     http->Put(".*", handler);
@@ -580,26 +594,53 @@ bool Server::start()
     const size_t workers = size_t(std::max(2, d->options.workerThreads));
     http->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     // Called once an answer is written, on the worker that wrote it.
-    http->set_logger([this](const httplib::Request& req, const httplib::Response&) { d->endAnswer(req.remote_port); });
+    http->set_logger([d](const httplib::Request& req, const httplib::Response&) { d->endAnswer(req.remote_port); });
 
-    const std::string host = d->options.host.toStdString();
     int port = 0;
-    if (d->options.port == 0)
+    if (wantedPort == 0)
         port = http->bind_to_any_port(host);
-    else if (http->bind_to_port(host, d->options.port))
-        port = d->options.port;
-    if (port <= 0)
-        return false;
+    else if (http->bind_to_port(host, wantedPort))
+        port = wantedPort;
+    if (port <= 0) {
+        http.reset();
+        return 0;
+    }
     // cpp-httplib listens with a backlog of five: a burst of new connections would lose its
     // SYNs and wait a second for their repeat. Listening again only sets a longer backlog.
     forEachSocketOn(port, [](int fd, int peerPort) {
         if (peerPort < 0)
             ::listen(fd, SOMAXCONN);
     });
+    httplib::Server* raw = http.get();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread = std::thread([raw, ended] {
+        raw->listen_after_bind();
+        *ended = true;
+    });
+    // stop() only reaches a server that runs, so wait until it does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!raw->is_running() && !*ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return raw->is_running() ? port : 0;
+}
 
+bool Server::start()
+{
+    if (d->http)
+        return true;
+    const httplib::Server::Handler handler = [this](const httplib::Request& req, httplib::Response& res) {
+        dispatch(req, res);
+    };
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->stopping = false;
+    }
+    const std::string host = d->options.host.toStdString();
+    const int port = d->runListener(d->http, d->thread, host, d->options.port, handler);
+    if (port <= 0) {
+        if (d->http)
+            stop();
+        return false;
     }
     d->port = port;
     {
@@ -609,20 +650,13 @@ bool Server::start()
         d->answeringPorts.clear();
     }
     d->watchdog = std::thread([this] { d->watchConnections(); });
-    httplib::Server* raw = http.get();
-    d->http = std::move(http);
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    d->thread = std::thread([raw, ended] {
-        raw->listen_after_bind();
-        *ended = true;
-    });
-    // stop() only reaches a server that runs, so wait until it does.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!raw->is_running() && !*ended && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (!raw->is_running()) {
-        stop();
-        return false;
+    if (d->options.secondPort) {
+        const int second = d->runListener(d->http2, d->thread2, host, 0, handler);
+        if (second <= 0) {
+            stop();
+            return false;
+        }
+        d->port2 = second;
     }
     return true;
 }
@@ -638,8 +672,14 @@ void Server::stop()
     d->released.notify_all();
     d->http->stop();
     shutdownConnections(d->port, -1);
+    if (d->http2) {
+        d->http2->stop();
+        shutdownConnections(d->port2, -1);
+    }
     if (d->thread.joinable())
         d->thread.join();
+    if (d->thread2.joinable())
+        d->thread2.join();
     {
         std::lock_guard<std::mutex> lock(d->connectionsMutex);
         d->watchdogStop = true;
@@ -648,6 +688,8 @@ void Server::stop()
     if (d->watchdog.joinable())
         d->watchdog.join();
     d->http.reset();
+    d->http2.reset();
+    d->port2 = 0;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->stopping = false;
@@ -847,7 +889,8 @@ int Server::busyCount() const { return d->busy.load(); }
 bool Server::hasPendingWork() const
 {
     const int port = d->port.load();
-    return d->busy.load() > 0 || (port > 0 && hasUnreadRequests(port));
+    const int second = d->port2.load();
+    return d->busy.load() > 0 || (port > 0 && hasUnreadRequests(port)) || (second > 0 && hasUnreadRequests(second));
 }
 
 void Server::dispatch(const httplib::Request& req, httplib::Response& res)

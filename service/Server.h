@@ -36,6 +36,9 @@ struct ServerOptions {
     qint64 logBytes = 8 * 1024 * 1024;     // ... within this many bytes of text
     int sessionIdleSeconds = 30 * 60;      // a session unused this long is ended
     int maxSessions = 20000;               // beyond this the longest unused sessions end
+    // A second listener with the same pages and sessions, so that a client can reach the service
+    // by two different bases (the assistant's chat web base beside its main site).
+    bool secondPort = false;
 };
 
 // One request as the service's log keeps it. Values of secret fields (the scrambled
@@ -162,6 +165,9 @@ public:
     bool isRunning() const;
     quint16 port() const;
     QString baseUrl() const; // "http://host:port"
+    // The second listener (ServerOptions::secondPort): its port (0 without one) and base.
+    quint16 secondPort() const;
+    QString secondBaseUrl() const;
     const ServerOptions& options() const;
 
     // A page at one path (any case, any method), or a handler for every path under a prefix.

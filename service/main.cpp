@@ -81,6 +81,8 @@ int main(int argc, char** argv)
         return 2;
     }
     options.sessionIdleSeconds = idleMinutes * 60;
+    // The assistant's chat web base reaches the same pages through a port of its own.
+    options.secondPort = true;
 
     service::Server server(options);
     service::registerPages(server);
@@ -89,6 +91,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("qem-service listening on %s\n", qPrintable(server.baseUrl()));
+    std::printf("qem-service chat web base on %s\n", qPrintable(server.secondBaseUrl()));
     std::fflush(stdout);
 
     int signal = 0;

@@ -43,6 +43,7 @@ ServiceFixture::~ServiceFixture() { stop(); }
 QString ServiceFixture::dataDir() const { return m_root.path() + QStringLiteral("/data"); }
 QString ServiceFixture::servedDir() const { return m_root.path() + QStringLiteral("/served"); }
 QString ServiceFixture::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString ServiceFixture::secondBaseUrl() const { return m_server ? m_server->secondBaseUrl() : QString(); }
 QString ServiceFixture::url(const QString& pathAndQuery) const { return baseUrl() + pathAndQuery; }
 
 bool ServiceFixture::isRunning() const
@@ -61,6 +62,7 @@ bool ServiceFixture::start()
         options.dataDir = dataDir();
         options.servedDir = servedDir();
         options.stateDir = m_stateDir;
+        options.secondPort = m_secondPort;
         m_server = std::make_unique<service::Server>(options);
         service::registerPages(*m_server);
         if (!m_server->start())

@@ -23,6 +23,10 @@ public:
     // The folder of the member database (before start); by default a fresh temporary one
     // that nobody else sees. A test that opens the database itself names one.
     void setStateDir(const QString& dir) { m_stateDir = dir; }
+    // A second listener with the same pages and sessions (before start; in-process mode only),
+    // so that a client can reach the service by two bases.
+    void enableSecondPort() { m_secondPort = true; }
+    QString secondBaseUrl() const; // "http://127.0.0.1:port2"; empty without one
 
     // Starts the service with every page registered; false when it did not come up.
     bool start();
@@ -73,4 +77,5 @@ private:
     std::unique_ptr<QProcess> m_process;
     QStringList m_manifestLines;
     QString m_stateDir;
+    bool m_secondPort = false;
 };

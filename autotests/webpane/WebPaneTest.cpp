@@ -553,3 +553,38 @@ TEST_F(WebPaneTest, ADocumentFromOutsideRunsNothingAndGoesNowhere)
     QTest::mouseClick(input(), Qt::LeftButton, {}, centreOf(QStringLiteral("next")));
     EXPECT_TRUE(waitUntil([&] { return clicks.count() == 1; }, 5000));
 }
+namespace {
+
+TEST_F(WebPaneTest, ElementOperationsTakeTheirValuesAsData)
+{
+    write(QStringLiteral("<html><body><div id=list><p id=tpl style=\"display:none\" title=\"t\">row</p></div>"
+                         "<div id=far style=\"margin-top:3000px\">far</div></body></html>"));
+    EXPECT_EQ(pane().childCount("list"), 1);
+    EXPECT_EQ(pane().childCount("missing"), -1);
+    ASSERT_TRUE(pane().cloneElement("tpl", "row1"));
+    ASSERT_TRUE(pane().cloneElement("tpl", "row2", "list"));
+    EXPECT_EQ(pane().childCount("list"), 3);
+    EXPECT_FALSE(pane().cloneElement("missing", "row3"));
+
+    // Values that would break a script spliced together stay plain data.
+    const QString hostile = QStringLiteral("x');document.body.innerHTML='gone';('\u2028\"</script>");
+    ASSERT_TRUE(pane().setElementAttribute("row1", "title", hostile));
+    EXPECT_EQ(pane().elementAttribute("row1", "title"), hostile);
+    EXPECT_EQ(pane().elementAttribute("row1", "absent"), QString());
+    EXPECT_FALSE(pane().setElementAttribute("row1", "bad name", "v"));
+    EXPECT_EQ(pane().elementStyle("row2", "display"), "none");
+    ASSERT_TRUE(pane().setElementStyle("row2", "display", "block"));
+    EXPECT_EQ(pane().elementStyle("row2", "display"), "block");
+    EXPECT_EQ(pane().elementText("row2"), "row");
+
+    ASSERT_TRUE(pane().removeElement("row1"));
+    EXPECT_FALSE(pane().hasElement("row1"));
+    EXPECT_EQ(pane().childCount("list"), 2);
+    EXPECT_FALSE(pane().removeElement("row1"));
+
+    EXPECT_EQ(pane().scrollTop(), 0);
+    ASSERT_TRUE(pane().scrollIntoView("far"));
+    EXPECT_GT(pane().scrollTop(), 1000);
+}
+
+} // namespace
