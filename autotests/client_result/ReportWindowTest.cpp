@@ -322,6 +322,8 @@ TEST_F(ReportWindow, PrintingWithTooLittleMoneyARefusalOrNoAnswer)
         EXPECT_EQ(testTable()[m_row].DoneFieldA, c.balanceAfter == c.balance ? 0 : 5);
         EXPECT_EQ(lastPrintFile() != printedBefore, c.printed);
     }
+}
+
 TEST_F(ReportWindow, ASavedReportFromAnywhereRunsNothingReadsNothingAndSendsNoLink)
 {
     FrmSingleExp* w = openReport();

@@ -510,6 +510,8 @@ TEST_F(WebPaneTest, PanesShareTheProfileAndARendererAndAClosedPaneFreesItsPage)
     EXPECT_FALSE(closed);
     EXPECT_FALSE(page);
     EXPECT_EQ(pane().bodyText(), "first");
+}
+
 TEST_F(WebPaneTest, ADocumentFromOutsideRunsNothingAndGoesNowhere)
 {
     LoopbackServer server;
@@ -553,6 +555,7 @@ TEST_F(WebPaneTest, ADocumentFromOutsideRunsNothingAndGoesNowhere)
     QTest::mouseClick(input(), Qt::LeftButton, {}, centreOf(QStringLiteral("next")));
     EXPECT_TRUE(waitUntil([&] { return clicks.count() == 1; }, 5000));
 }
+
 namespace {
 
 TEST_F(WebPaneTest, ElementOperationsTakeTheirValuesAsData)
