@@ -170,8 +170,10 @@ TEST_F(InetTest, ReadsALargeDownloadInPiecesWithItsLength)
     EXPECT_EQ(t.contentLength, QString::number(file.size()));
     EXPECT_EQ(inet.GetHeader(QStringLiteral("CONTENT-LENGTH")), QString::number(file.size()));
     EXPECT_EQ(inet.contentLength(), file.size());
+    // A piece holds what has arrived, at most the size asked for: a piece read while the answer
+    // is still arriving may be shorter, never longer.
     EXPECT_EQ(t.largestPiece, 1024);
-    EXPECT_EQ(t.pieces, (file.size() + 1023) / 1024);
+    EXPECT_GE(t.pieces, (file.size() + 1023) / 1024);
     EXPECT_TRUE(t.body == file);
     EXPECT_EQ(inet.outcome(), Inet::Outcome::Completed);
     EXPECT_EQ(inet.bytesReceived(), file.size());
