@@ -16,8 +16,7 @@ class WindowRoad : public TestRoadTest {};
 
 } // namespace
 
-// Disabled until the client watch uploads this road's result again (the stored result never arrives).
-TEST_F(WindowRoad, DISABLED_TheSpeededChoiceRunsFromItsRowToTheStoredResult)
+TEST_F(WindowRoad, TheSpeededChoiceRunsFromItsRowToTheStoredResult)
 {
     platform::Form* w = startTest(22);
     ASSERT_NE(w, nullptr);
@@ -83,8 +82,7 @@ QString storedForm(const QString& answerString)
 
 class HtmlStemRoad : public TestRoadTest, public ::testing::WithParamInterface<std::pair<qint32, int>> {};
 
-// Disabled for the same reason as the speeded choice road above.
-TEST_P(HtmlStemRoad, DISABLED_AQuestionnaireRunsFromItsRowToTheStoredResult)
+TEST_P(HtmlStemRoad, AQuestionnaireRunsFromItsRowToTheStoredResult)
 {
     const auto [testId, items] = GetParam();
     platform::Form* w = startTest(testId);

@@ -19,26 +19,12 @@ const QString kPassword = QStringLiteral("zw2024pass");
 
 } // namespace
 
-TestRoadTest::TestRoadTest()
-{
-    // The stored results are read beside the service.
-    m_service.setStateDir(m_state.path());
-}
+TestRoadTest::TestRoadTest() = default;
 
 void TestRoadTest::TearDown()
 {
     qemm::testLibraryObject().release();
-    m_store.reset();
     clienttest::ClientSessionTest::TearDown();
-}
-
-service::Store& TestRoadTest::store()
-{
-    if (!m_store) {
-        m_store = std::make_unique<service::Store>();
-        EXPECT_TRUE(m_store->open(m_state.path() + QStringLiteral("/qem-service.sqlite")));
-    }
-    return *m_store;
 }
 
 qint64 TestRoadTest::memberIndex() const { return qemm::member().UserIndex.toLongLong(); }

@@ -53,11 +53,6 @@ protected:
 
     // Keeps the window's screen as "<name>.png" in the review folder; the file's path.
     QString saveScreen(platform::Form* window, const QString& name);
-
-    service::Store& store();
     qint64 memberIndex() const;
 
-private:
-    QTemporaryDir m_state;
-    std::unique_ptr<service::Store> m_store;
 };
