@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 #include "platform/Signature.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -315,6 +316,26 @@ LoadOutcome loadLibrary(const QString& file, const QString& progId, LoadedLibrar
 
 } // namespace
 
+namespace {
+
+// Set once the application object is gone. An object still held then (by a reference that
+// lives as long as the process) is left to the process's end: its destructor would unload
+// windows and reach registries that no longer exist.
+bool g_applicationEnded = false;
+
+void markApplicationEnded() { g_applicationEnded = true; }
+
+void watchApplicationEnd()
+{
+    static const bool registered = [] {
+        qAddPostRoutine(markApplicationEnded);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+} // namespace
+
 struct ObjectRef::Holder {
     ComponentObject* object = nullptr;
     QemComponentDestroyFn destroy = nullptr;
@@ -322,9 +343,11 @@ struct ObjectRef::Holder {
     int error = 0;
     QString description;
 
+    Holder() { watchApplicationEnd(); }
+
     ~Holder()
     {
-        if (!object)
+        if (!object || g_applicationEnded)
             return;
         if (destroy)
             destroy(object);

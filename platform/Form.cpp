@@ -25,8 +25,9 @@ namespace {
 
 QList<QPointer<Form>>& registry()
 {
-    static QList<QPointer<Form>> forms;
-    return forms;
+    // Never destroyed: a window may still unregister from a static destructor at exit.
+    static auto* forms = new QList<QPointer<Form>>;
+    return *forms;
 }
 
 void unregister(Form* form)
