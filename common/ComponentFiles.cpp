@@ -3,6 +3,7 @@
 #include "common/ErrorReport.h"
 #include "common/Inflate.h"
 #include "common/Numeric.h"
+#include "platform/CheckedFile.h"
 #include "platform/Component.h"
 #include "platform/Signature.h"
 
@@ -224,8 +225,11 @@ bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray* ou
         if (output)
             *output = inflated;
         if (save) {
+            // A signed file is checked before every use, so one that a crash leaves torn fails
+            // its check and is fetched again: it needs no wait for the disk. Other files do.
             QString why;
-            if (!platform::replaceFile(path, inflated, &why))
+            const bool checkedBeforeUse = platform::signing::payloadLength(inflated) >= 0;
+            if (!(checkedBeforeUse ? platform::replaceCheckedFile(path, inflated, &why) : platform::replaceFile(path, inflated, &why)))
                 raise(75, QStringLiteral("Path/File access error: ") + why);
         }
         return true;

@@ -7,7 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <variant>
 
 namespace service {
@@ -256,9 +259,44 @@ OrderRow orderFrom(const Statement& s)
 } // namespace
 
 struct Store::Private {
-    mutable std::recursive_mutex mutex;
+    // The one connection that writes, and the lock that makes its transactions whole.
+    std::recursive_mutex mutex;
+    std::atomic<std::thread::id> writer{}; // the thread that holds `mutex` as a writer
+    int writerDepth = 0;
     sqlite3* db = nullptr;
     bool created = false;
+
+    // Reads run without the lock, each thread on a connection of its own: in WAL mode they see
+    // the last committed state while a write goes on. Opened on first use, closed with the store.
+    QByteArray file;
+    bool separateReads = false;
+    std::mutex readersMutex;
+    std::unordered_map<std::thread::id, sqlite3*> readers;
+
+    sqlite3* readerOfThisThread()
+    {
+        const std::thread::id me = std::this_thread::get_id();
+        std::lock_guard lock(readersMutex);
+        const auto found = readers.find(me);
+        if (found != readers.end())
+            return found->second;
+        sqlite3* reader = nullptr;
+        if (sqlite3_open_v2(file.constData(), &reader, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+            sqlite3_exec(reader, "PRAGMA query_only=1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(reader);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(reader, 5000);
+        readers.emplace(me, reader);
+        return reader;
+    }
+    void closeReaders()
+    {
+        std::lock_guard lock(readersMutex);
+        for (const auto& [thread, reader] : readers)
+            sqlite3_close(reader);
+        readers.clear();
+    }
 
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -300,19 +338,77 @@ struct Store::Private {
         Statement s(db, "UPDATE members SET balance = balance + ? WHERE id = ?", {by, member});
         return s.run() && s.changes() == 1;
     }
+    bool insertMember(const MemberRecord& m, const QByteArray& salt, const QByteArray& passwordDigest)
+    {
+        Statement s(db,
+                    "INSERT INTO members (id, name, pw_salt, pw_digest, email, balance, wallet, period, assistant_number, "
+                    "assistant_text, assistant_sub, assigned, edition, staff, developer, agent_code) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {m.index, m.name.toLower(), salt, passwordDigest, m.email, m.balance, m.wallet, m.period,
+                     m.assistantNumber, m.assistantText, qint64(m.assistantSub), qint64(m.assignedTests),
+                     m.edition.isEmpty() ? QStringLiteral("member") : m.edition, qint64(m.staff), qint64(m.developer),
+                     m.agentCode});
+        return s.run();
+    }
+
+    // Holds the write lock; a thread that holds it reads on the writing connection too, so that
+    // it sees its own transaction.
+    class Writer {
+    public:
+        explicit Writer(Private& p) : m_p(p)
+        {
+            m_p.mutex.lock();
+            if (m_p.writerDepth++ == 0)
+                m_p.writer = std::this_thread::get_id();
+        }
+        ~Writer()
+        {
+            if (--m_p.writerDepth == 0)
+                m_p.writer = std::thread::id();
+            m_p.mutex.unlock();
+        }
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
+    private:
+        Private& m_p;
+    };
+
+    // The connection a read runs on: the thread's own, or the writing one (under its lock) inside
+    // a write of this thread or when reads cannot run apart.
+    class Reader {
+    public:
+        explicit Reader(Private& p)
+        {
+            if (p.separateReads && p.writer.load() != std::this_thread::get_id())
+                m_db = p.readerOfThisThread();
+            if (!m_db) {
+                m_lock = std::unique_lock(p.mutex);
+                m_db = p.db;
+            }
+        }
+        sqlite3* db() const { return m_db; }
+
+    private:
+        std::unique_lock<std::recursive_mutex> m_lock;
+        sqlite3* m_db = nullptr;
+    };
 };
 
 Store::Store() : d(std::make_unique<Private>()) {}
 
 Store::~Store()
 {
+    d->closeReaders();
     if (d->db)
         sqlite3_close(d->db);
 }
 
 bool Store::open(const QString& file, QString* error)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
+    d->separateReads = false;
+    d->closeReaders();
     if (d->db) {
         sqlite3_close(d->db);
         d->db = nullptr;
@@ -333,6 +429,9 @@ bool Store::open(const QString& file, QString* error)
             *error = QString::fromUtf8(sqlite3_errmsg(d->db));
         return false;
     }
+    d->file = file.toUtf8();
+    Statement mode(d->db, "PRAGMA journal_mode");
+    d->separateReads = mode.next() && mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     return true;
 }
 
@@ -340,7 +439,7 @@ bool Store::isNew() const
 {
     // Decided by content: a first start killed while seeding leaves a database with no member,
     // which is seeded at the next start.
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     if (!d->db)
         return d->created;
     Statement s(d->db, "SELECT EXISTS (SELECT 1 FROM members)");
@@ -349,7 +448,7 @@ bool Store::isNew() const
 
 bool Store::inTransaction(const std::function<bool()>& work)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     return work() && t.commit();
 }
@@ -359,21 +458,15 @@ bool Store::addMember(const MemberRecord& m, const QString& password)
     // Digests are derived outside the lock: they take long on purpose.
     const QByteArray salt = newSalt();
     const QByteArray passwordDigest = digest(password, salt);
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db,
-                "INSERT INTO members (id, name, pw_salt, pw_digest, email, balance, wallet, period, assistant_number, "
-                "assistant_text, assistant_sub, assigned, edition, staff, developer, agent_code) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {m.index, m.name.toLower(), salt, passwordDigest, m.email, m.balance, m.wallet, m.period,
-                 m.assistantNumber, m.assistantText, qint64(m.assistantSub), qint64(m.assignedTests),
-                 m.edition.isEmpty() ? QStringLiteral("member") : m.edition, qint64(m.staff), qint64(m.developer),
-                 m.agentCode});
-    return s.run();
+    Private::Writer lock(*d);
+    return d->insertMember(m, salt, passwordDigest);
 }
 
 qint64 Store::createMember(const QString& name, const QString& password, const QString& email)
 {
-    std::lock_guard lock(d->mutex);
+    const QByteArray salt = newSalt();
+    const QByteArray passwordDigest = digest(password, salt);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     if (memberByName(name))
         return 0;
@@ -384,7 +477,7 @@ qint64 Store::createMember(const QString& name, const QString& password, const Q
     m.name = name.toLower();
     m.email = email;
     m.wallet = QStringLiteral("WA%1").arg(index);
-    if (!addMember(m, password))
+    if (!d->insertMember(m, salt, passwordDigest))
         return 0;
     return t.commit() ? index : 0;
 }
@@ -393,7 +486,7 @@ bool Store::addCard(const QString& serial, const QString& password, qint64 value
 {
     const QByteArray salt = newSalt();
     const QByteArray passwordDigest = digest(password, salt);
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement s(d->db, "INSERT INTO cards (serial, pw_salt, pw_digest, value, used_by, used_at) VALUES (?, ?, ?, ?, ?, ?)",
                 {serial, salt, passwordDigest, value, used ? Value(qint64(0)) : Value(),
                  used ? Value(QStringLiteral("seeded")) : Value()});
@@ -402,7 +495,7 @@ bool Store::addCard(const QString& serial, const QString& password, qint64 value
 
 bool Store::addDone(qint64 member, const DoneRow& row)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement s(d->db,
                 "INSERT OR REPLACE INTO done (member, test, date, paid, used, print_fee, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {member, qint64(row.testId), row.date, row.paid, qint64(row.used), row.printFee, qint64(row.noteWritten)});
@@ -411,7 +504,7 @@ bool Store::addDone(qint64 member, const DoneRow& row)
 
 bool Store::addOrder(const OrderRow& o)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement s(d->db,
                 "INSERT INTO orders (oi, agent, client_ref, client_name, test, options, status, result) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -421,8 +514,8 @@ bool Store::addOrder(const OrderRow& o)
 
 std::optional<MemberRecord> Store::memberByName(const QString& name) const
 {
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db, (QByteArray("SELECT ") + kMemberColumns + " FROM members WHERE name = ?").constData(),
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), (QByteArray("SELECT ") + kMemberColumns + " FROM members WHERE name = ?").constData(),
                 {name.toLower()});
     if (!s.next())
         return std::nullopt;
@@ -431,8 +524,8 @@ std::optional<MemberRecord> Store::memberByName(const QString& name) const
 
 std::optional<MemberRecord> Store::memberByIndex(qint64 index) const
 {
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db, (QByteArray("SELECT ") + kMemberColumns + " FROM members WHERE id = ?").constData(), {index});
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), (QByteArray("SELECT ") + kMemberColumns + " FROM members WHERE id = ?").constData(), {index});
     if (!s.next())
         return std::nullopt;
     return memberFrom(s);
@@ -442,8 +535,8 @@ bool Store::checkPassword(qint64 member, const QString& password) const
 {
     QByteArray salt, stored;
     {
-        std::lock_guard lock(d->mutex);
-        Statement s(d->db, "SELECT pw_salt, pw_digest FROM members WHERE id = ?", {member});
+        const Private::Reader reader(*d);
+        Statement s(reader.db(), "SELECT pw_salt, pw_digest FROM members WHERE id = ?", {member});
         if (!s.next())
             return false;
         salt = s.blob(0);
@@ -456,40 +549,40 @@ bool Store::setPassword(qint64 member, const QString& password)
 {
     const QByteArray salt = newSalt();
     const QByteArray passwordDigest = digest(password, salt);
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement s(d->db, "UPDATE members SET pw_salt = ?, pw_digest = ? WHERE id = ?", {salt, passwordDigest, member});
     return s.run() && s.changes() == 1;
 }
 
 bool Store::setEmail(qint64 member, const QString& email)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement s(d->db, "UPDATE members SET email = ? WHERE id = ?", {email, member});
     return s.run() && s.changes() == 1;
 }
 
 int Store::loginFailures(const QString& name, qint64 sinceSecs) const
 {
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db, "SELECT COUNT(*) FROM login_failures WHERE name = ? AND at >= ?", {name.toLower(), sinceSecs});
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), "SELECT COUNT(*) FROM login_failures WHERE name = ? AND at >= ?", {name.toLower(), sinceSecs});
     return s.next() ? int(s.integer(0)) : 0;
 }
 
 void Store::recordLoginFailure(const QString& name, qint64 atSecs)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement(d->db, "INSERT INTO login_failures (name, at) VALUES (?, ?)", {name.toLower(), atSecs}).run();
 }
 
 void Store::clearLoginFailures(const QString& name)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement(d->db, "DELETE FROM login_failures WHERE name = ?", {name.toLower()}).run();
 }
 
 Store::Payment Store::payForTest(qint64 member, int testId, qint64 price, const QString& date, const QString& at)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     const std::optional<qint64> balance = d->balance(member);
     if (!balance)
@@ -511,7 +604,7 @@ Store::Payment Store::payForTest(qint64 member, int testId, qint64 price, const 
 
 Store::Payment Store::payPrintFee(qint64 member, int testId, qint64 fee, const QString& at)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     const std::optional<qint64> balance = d->balance(member);
     const std::optional<DoneRow> row = doneRow(member, testId);
@@ -531,14 +624,14 @@ Store::CardUse Store::useCard(qint64 member, const QString& serial, const QStrin
 {
     QByteArray tried;
     {
-        std::lock_guard lock(d->mutex);
-        Statement s(d->db, "SELECT pw_salt FROM cards WHERE serial = ?", {serial});
+        const Private::Reader reader(*d);
+        Statement s(reader.db(), "SELECT pw_salt FROM cards WHERE serial = ?", {serial});
         if (!s.next())
             return CardUse::NoCard;
         tried = s.blob(0);
     }
     tried = digest(password, tried);
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     Statement s(d->db, "SELECT pw_salt, pw_digest, value, used_by FROM cards WHERE serial = ?", {serial});
     if (!s.next())
@@ -561,7 +654,7 @@ Store::CardUse Store::useCard(qint64 member, const QString& serial, const QStrin
 
 Store::Transfer Store::transfer(qint64 from, const QString& toName, qint64 amount, qint64 floor, const QString& at)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     const std::optional<MemberRecord> to = memberByName(toName);
     if (!to)
@@ -581,7 +674,7 @@ Store::Transfer Store::transfer(qint64 from, const QString& toName, qint64 amoun
 
 void Store::credit(qint64 member, qint64 amount, const QString& kind, const QString& note, const QString& at)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     if (d->changeBalance(member, amount)) {
         d->addMove(member, amount, kind, note, at);
@@ -591,9 +684,9 @@ void Store::credit(qint64 member, qint64 amount, const QString& kind, const QStr
 
 QList<MoveRow> Store::moves(qint64 member) const
 {
-    std::lock_guard lock(d->mutex);
+    const Private::Reader reader(*d);
     QList<MoveRow> out;
-    Statement s(d->db, "SELECT amount, kind, note, at FROM moves WHERE member = ? ORDER BY id", {member});
+    Statement s(reader.db(), "SELECT amount, kind, note, at FROM moves WHERE member = ? ORDER BY id", {member});
     while (s.next())
         out.append({s.integer(0), s.text(1), s.text(2), s.text(3)});
     return out;
@@ -601,9 +694,9 @@ QList<MoveRow> Store::moves(qint64 member) const
 
 QList<DoneRow> Store::doneRows(qint64 member) const
 {
-    std::lock_guard lock(d->mutex);
+    const Private::Reader reader(*d);
     QList<DoneRow> out;
-    Statement s(d->db, "SELECT test, date, paid, used, print_fee, note FROM done WHERE member = ? ORDER BY test", {member});
+    Statement s(reader.db(), "SELECT test, date, paid, used, print_fee, note FROM done WHERE member = ? ORDER BY test", {member});
     while (s.next())
         out.append({int(s.integer(0)), s.text(1), s.integer(2), int(s.integer(3)), s.integer(4), int(s.integer(5))});
     return out;
@@ -611,8 +704,8 @@ QList<DoneRow> Store::doneRows(qint64 member) const
 
 std::optional<DoneRow> Store::doneRow(qint64 member, int testId) const
 {
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db, "SELECT test, date, paid, used, print_fee, note FROM done WHERE member = ? AND test = ?",
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), "SELECT test, date, paid, used, print_fee, note FROM done WHERE member = ? AND test = ?",
                 {member, qint64(testId)});
     if (!s.next())
         return std::nullopt;
@@ -621,7 +714,7 @@ std::optional<DoneRow> Store::doneRow(qint64 member, int testId) const
 
 bool Store::deleteDone(qint64 member, int testId)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     // Only a used test has a result to delete; a payment not yet used stays.
     Statement s(d->db, "DELETE FROM done WHERE member = ? AND test = ? AND used = 1", {member, qint64(testId)});
@@ -641,14 +734,14 @@ bool Store::deleteDone(qint64 member, int testId)
 bool Store::markNote(qint64 member, int testId, const QString& text, const QString& at)
 {
     Q_UNUSED(at);
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement s(d->db, "UPDATE done SET note = 1, note_text = ? WHERE member = ? AND test = ?", {text, member, qint64(testId)});
     return s.run() && s.changes() == 1;
 }
 
 Store::StoreOutcome Store::storeResult(const ResultRow& r, bool charged, bool developer, const QString& date)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     const QString recordDigest =
         QString::fromLatin1(QCryptographicHash::hash(r.record.toUtf8(), QCryptographicHash::Sha256).toHex());
@@ -697,8 +790,8 @@ Store::StoreOutcome Store::storeResult(const ResultRow& r, bool charged, bool de
 
 std::optional<ResultRow> Store::latestResult(qint64 member, int testId) const
 {
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db,
+    const Private::Reader reader(*d);
+    Statement s(reader.db(),
                 (QByteArray("SELECT ") + kResultColumns +
                  " FROM results WHERE member = ? AND test = ? AND order_oi = 0 ORDER BY id DESC LIMIT 1")
                     .constData(),
@@ -710,8 +803,8 @@ std::optional<ResultRow> Store::latestResult(qint64 member, int testId) const
 
 std::optional<ResultRow> Store::resultById(qint64 id) const
 {
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db, (QByteArray("SELECT ") + kResultColumns + " FROM results WHERE id = ?").constData(), {id});
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), (QByteArray("SELECT ") + kResultColumns + " FROM results WHERE id = ?").constData(), {id});
     if (!s.next())
         return std::nullopt;
     return resultFrom(s);
@@ -719,14 +812,14 @@ std::optional<ResultRow> Store::resultById(qint64 id) const
 
 int Store::resultCount(qint64 member, int testId) const
 {
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db, "SELECT COUNT(*) FROM results WHERE member = ? AND test = ?", {member, qint64(testId)});
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), "SELECT COUNT(*) FROM results WHERE member = ? AND test = ?", {member, qint64(testId)});
     return s.next() ? int(s.integer(0)) : 0;
 }
 
 void Store::putPiece(const QString& session, const QString& kind, int number, const QString& text)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement(d->db, "INSERT OR REPLACE INTO pieces (session, kind, number, text) VALUES (?, ?, ?, ?)",
               {session, kind, qint64(number), text})
         .run();
@@ -734,9 +827,9 @@ void Store::putPiece(const QString& session, const QString& kind, int number, co
 
 QMap<int, QString> Store::pieces(const QString& session, const QString& kind) const
 {
-    std::lock_guard lock(d->mutex);
+    const Private::Reader reader(*d);
     QMap<int, QString> out;
-    Statement s(d->db, "SELECT number, text FROM pieces WHERE session = ? AND kind = ?", {session, kind});
+    Statement s(reader.db(), "SELECT number, text FROM pieces WHERE session = ? AND kind = ?", {session, kind});
     while (s.next())
         out.insert(int(s.integer(0)), s.text(1));
     return out;
@@ -744,13 +837,13 @@ QMap<int, QString> Store::pieces(const QString& session, const QString& kind) co
 
 void Store::clearPieces(const QString& session, const QString& kind)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement(d->db, "DELETE FROM pieces WHERE session = ? AND kind = ?", {session, kind}).run();
 }
 
 void Store::addLog(qint64 member, int testId, const QString& kind, const QString& text, const QString& at)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement(d->db, "INSERT INTO logs (member, test, kind, text, at) VALUES (?, ?, ?, ?, ?)",
               {member, qint64(testId), kind, text, at})
         .run();
@@ -758,9 +851,9 @@ void Store::addLog(qint64 member, int testId, const QString& kind, const QString
 
 QList<LogRow> Store::logs(qint64 member) const
 {
-    std::lock_guard lock(d->mutex);
+    const Private::Reader reader(*d);
     QList<LogRow> out;
-    Statement s(d->db, "SELECT member, test, kind, text FROM logs WHERE member = ? ORDER BY id", {member});
+    Statement s(reader.db(), "SELECT member, test, kind, text FROM logs WHERE member = ? ORDER BY id", {member});
     while (s.next())
         out.append({s.integer(0), int(s.integer(1)), s.text(2), s.text(3)});
     return out;
@@ -768,7 +861,7 @@ QList<LogRow> Store::logs(qint64 member) const
 
 void Store::addErrorReport(const ErrorReportRow& r)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Statement(d->db,
               "INSERT INTO error_reports (page, func, number, description, details, name, version, at) "
               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -780,9 +873,9 @@ void Store::addErrorReport(const ErrorReportRow& r)
 
 QList<ErrorReportRow> Store::errorReports() const
 {
-    std::lock_guard lock(d->mutex);
+    const Private::Reader reader(*d);
     QList<ErrorReportRow> out;
-    Statement s(d->db, "SELECT page, func, number, description, details, name, version, at FROM error_reports ORDER BY id");
+    Statement s(reader.db(), "SELECT page, func, number, description, details, name, version, at FROM error_reports ORDER BY id");
     while (s.next())
         out.append({s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.text(6), s.text(7)});
     return out;
@@ -790,9 +883,9 @@ QList<ErrorReportRow> Store::errorReports() const
 
 QList<OrderRow> Store::orders(qint64 agent) const
 {
-    std::lock_guard lock(d->mutex);
+    const Private::Reader reader(*d);
     QList<OrderRow> out;
-    Statement s(d->db,
+    Statement s(reader.db(),
                 "SELECT oi, agent, client_ref, client_name, test, options, status, result FROM orders WHERE agent = ? "
                 "ORDER BY oi",
                 {agent});
@@ -803,8 +896,8 @@ QList<OrderRow> Store::orders(qint64 agent) const
 
 std::optional<OrderRow> Store::order(qint64 oi) const
 {
-    std::lock_guard lock(d->mutex);
-    Statement s(d->db, "SELECT oi, agent, client_ref, client_name, test, options, status, result FROM orders WHERE oi = ?",
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), "SELECT oi, agent, client_ref, client_name, test, options, status, result FROM orders WHERE oi = ?",
                 {oi});
     if (!s.next())
         return std::nullopt;
@@ -813,7 +906,7 @@ std::optional<OrderRow> Store::order(qint64 oi) const
 
 qint64 Store::nextCounter(const QString& name)
 {
-    std::lock_guard lock(d->mutex);
+    Private::Writer lock(*d);
     Private::Transaction t(*d);
     Statement(d->db, "INSERT INTO counters (name, value) VALUES (?, 1) ON CONFLICT (name) DO UPDATE SET value = value + 1",
               {name})

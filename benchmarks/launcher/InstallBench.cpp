@@ -172,11 +172,17 @@ double plainGet(QNetworkAccessManager& manager, const QString& url, qint64 lengt
     return body.size() == length ? ms : -1;
 }
 
-void printRow(const char* what, double ours, double reference, const char* referenceName, double limit)
+// One figure beside its reference: the medians with their quartiles, and the median of the
+// ratios of the runs made in pairs.
+void printRow(const char* what, const std::vector<double>& ours, const std::vector<double>& reference,
+              const char* referenceName, double limit)
 {
-    const double ratio = reference > 0 ? ours / reference : 0;
-    std::printf("  %-34s %9.1f ms   %-22s %9.1f ms   %5.2f x  (target <= %.2f x)%s\n", what, ours, referenceName, reference,
-                ratio, limit, ratio <= limit ? "" : "  OVER");
+    const bench::Spread o = bench::spreadOf(ours);
+    const bench::Spread r = bench::spreadOf(reference);
+    const bench::Spread ratio = bench::pairedRatios(ours, reference);
+    std::printf("  %-34s %8.1f ms [%7.1f-%7.1f]   %-16s %8.1f ms [%7.1f-%7.1f]   %5.2f x [%4.2f-%4.2f] (target <= %.2f x)%s\n",
+                what, o.median, o.low, o.high, referenceName, r.median, r.low, r.high, ratio.median, ratio.low, ratio.high,
+                limit, ratio.median <= limit ? "" : "  OVER");
 }
 
 } // namespace
@@ -217,8 +223,10 @@ int main(int argc, char** argv)
 
     // In this process: unpacking and checking, and the download.
     launcher::installLauncherReporter();
+    // The figures measured in this process are cheap and short, so noisy: many more rounds.
+    const int quickRounds = std::max(40, rounds * 8);
     std::vector<double> unpack, inflate;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; i < quickRounds; ++i) {
         double ours = 0, z = 0;
         if (!unpackRound(root.path() + QStringLiteral("/unpack%1").arg(i), &ours, &z)) {
             std::fprintf(stderr, "launcher_install_bench: unpacking failed\n");
@@ -243,9 +251,24 @@ int main(int argc, char** argv)
     const qint64 clientBytes = QFileInfo(QStringLiteral(QEM_SERVED_DIR) + "/QEMM2010.jpg").size();
     QNetworkAccessManager manager;
     std::vector<double> viaLibrary, viaGet;
-    for (int i = 0; i < rounds; ++i) {
-        viaGet.push_back(plainGet(manager, clientUrl, clientBytes));
-        viaLibrary.push_back(libraryDownload(dl, clientUrl, program + "/QEMM2010.dll", qint32(clientBytes)));
+    // A few unmeasured rounds first: the first transfers open connections and fill caches.
+    for (int i = 0; i < 3; ++i) {
+        plainGet(manager, clientUrl, clientBytes);
+        libraryDownload(dl, clientUrl, program + "/QEMM2010.dll", qint32(clientBytes));
+    }
+    for (int i = 0; i < quickRounds; ++i) {
+        // Which of the two goes first changes every round, so neither always meets a warmer machine.
+        const auto get = [&] { viaGet.push_back(plainGet(manager, clientUrl, clientBytes)); };
+        const auto library = [&] {
+            viaLibrary.push_back(libraryDownload(dl, clientUrl, program + "/QEMM2010.dll", qint32(clientBytes)));
+        };
+        if (i % 2) {
+            library();
+            get();
+        } else {
+            get();
+            library();
+        }
         if (viaGet.back() < 0 || viaLibrary.back() < 0) {
             std::fprintf(stderr, "launcher_install_bench: a download failed\n");
             return 1;
@@ -253,11 +276,12 @@ int main(int argc, char** argv)
     }
     dl.release();
 
-    std::printf("Launcher against %s, medians of %d interleaved rounds:\n", qPrintable(service.base()), rounds);
-    printRow("second start to login window", bench::median(second), bench::median(refSecond), "reference window", 1.0);
-    printRow("first install to login window", bench::median(first), bench::median(refFirst), "reference window", 1.3);
-    printRow("unpack + verify, four components", bench::median(unpack), bench::median(inflate), "zlib inflate", 1.25);
-    printRow(qPrintable(QStringLiteral("download of the main client (%1 KB)").arg(clientBytes / 1024)), bench::median(viaLibrary),
-             bench::median(viaGet), "plain HTTP GET", 3.0);
+    std::printf("Launcher against %s, medians [quartiles] of interleaved rounds: %d starts, %d unpacks, %d downloads\n",
+                qPrintable(service.base()), rounds, int(unpack.size()), int(viaLibrary.size()));
+    printRow("second start to login window", second, refSecond, "reference window", 1.0);
+    printRow("first install to login window", first, refFirst, "reference window", 1.3);
+    printRow("unpack + verify, four components", unpack, inflate, "zlib inflate", 1.25);
+    printRow(qPrintable(QStringLiteral("download of the main client (%1 KB)").arg(clientBytes / 1024)), viaLibrary, viaGet,
+             "plain HTTP GET", 3.0);
     return 0;
 }

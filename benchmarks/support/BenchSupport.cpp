@@ -25,6 +25,31 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const double at = std::clamp(p, 0.0, 1.0) * double(v.size() - 1);
+    const size_t below = size_t(at);
+    const size_t above = std::min(below + 1, v.size() - 1);
+    return v[below] + (v[above] - v[below]) * (at - double(below));
+}
+
+Spread spreadOf(const std::vector<double>& values)
+{
+    return {median(values), percentile(values, 0.25), percentile(values, 0.75)};
+}
+
+Spread pairedRatios(const std::vector<double>& ours, const std::vector<double>& reference)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(ours.size(), reference.size()); ++i)
+        if (reference[i] > 0)
+            ratios.push_back(ours[i] / reference[i]);
+    return spreadOf(ratios);
+}
+
 int roundsFrom(int argc, char** argv, int fallback)
 {
     return argc == 3 && QByteArray(argv[1]) == "--rounds" ? std::max(1, QByteArray(argv[2]).toInt()) : fallback;

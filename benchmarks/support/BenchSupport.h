@@ -13,6 +13,18 @@
 namespace bench {
 
 double median(std::vector<double> values);
+// The value below which the fraction `p` (0 to 1) of the values lie, interpolated.
+double percentile(std::vector<double> values, double p);
+// A figure over many runs: its median and the quartiles around it.
+struct Spread {
+    double median = 0;
+    double low = 0;  // first quartile
+    double high = 0; // third quartile
+};
+Spread spreadOf(const std::vector<double>& values);
+// The spread of the ratios of runs made in pairs (ours[i] beside reference[i]): drift of the
+// machine between pairs falls out of each ratio.
+Spread pairedRatios(const std::vector<double>& ours, const std::vector<double>& reference);
 // The number of rounds "--rounds N" asks for, else the fallback.
 int roundsFrom(int argc, char** argv, int fallback);
 
