@@ -27,7 +27,7 @@ served="$run/served"
 mkdir -p "$served"
 cp build/debug/served/*.jpg build/debug/served/manifest.tsv "$served/"
 
-"$bin/qem-service" --data data --served "$served" --port 0 >"$run/service.log" 2>&1 &
+"$bin/qem-service" --data data --served "$served" --port 0 --chat-port 0 >"$run/service.log" 2>&1 &
 service=$!
 trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT
 port=""
@@ -41,7 +41,8 @@ if [ -z "$port" ]; then
   cat "$run/service.log" >&2
   exit 1
 fi
-echo "Service: http://127.0.0.1:$port (data/, served components in $served)"
+chatport=$(sed -n 's/^qem-service chat server on port \([0-9]*\)$/\1/p' "$run/service.log")
+echo "Service: http://127.0.0.1:$port (data/, served components in $served), chat port $chatport"
 
 # The launcher's settings: its base addresses on this service (the first one answers badly, see
 # data/launcher.ini), and a fresh program folder.
@@ -56,6 +57,8 @@ mkdir -p "$run/config/qem" "$run/program"
   echo "MainHost=127.0.0.1:$port"
   echo "AssistantHost=127.0.0.1:$port"
   echo "UninstallSite=http://127.0.0.1:$port"
+  echo "[Assistant]"
+  echo "ChatPort=$chatport"
 } >"$run/config/qem/qem.ini"
 mkdir -p "$run/runtime" && chmod 700 "$run/runtime"
 export XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/runtime"

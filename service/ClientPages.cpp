@@ -208,6 +208,7 @@ void staticFile(Call& call, ClientContext& context)
     const QString lower = call.path().toLower();
     call.answerBytes(bytes, lower.endsWith(QLatin1String(".gif"))   ? QStringLiteral("image/gif")
                             : lower.endsWith(QLatin1String(".png")) ? QStringLiteral("image/png")
+                            : lower.endsWith(QLatin1String(".css")) ? QStringLiteral("text/css; charset=utf-8")
                                                                     : QStringLiteral("image/jpeg"));
 }
 
@@ -233,6 +234,8 @@ void registerLoginPages(Server& server, const std::shared_ptr<ClientContext>& co
     });
     server.addPrefix(QStringLiteral("/qem/pri/item/2006/"), [context](Call& call) { itemFile(call, *context); });
     server.addPrefix(QStringLiteral("/i/"), [context](Call& call) { staticFile(call, *context); });
+    // The chat pages' style sheets.
+    server.addPrefix(QStringLiteral("/in/css/"), [context](Call& call) { staticFile(call, *context); });
     // The picture packs lie beside the components; each is a page of its own, so the
     // components' own downloads stay with the manifest.
     for (const SampleTest& t : context->data().tests())

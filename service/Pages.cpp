@@ -8,6 +8,7 @@ void registerPages(Server& server)
     registerClientPages(server);
     registerLauncherPages(server);
     registerAssistantPages(server);
+    registerChatPages(server);
 }
 
 } // namespace service

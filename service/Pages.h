@@ -33,6 +33,15 @@ QList<QList<QPair<QString, QString>>> errorReports(const Server& server, const Q
 
 // The assistant's pages: its error report.
 void registerAssistantPages(Server& server);
+// The chat web base pages and the public room's posts.
+void registerChatPages(Server& server);
+struct ChatRoomLine {
+    QString member; // the member index of the session that posted it
+    int channel = 0;
+    QString topic;
+    QString text;
+};
+QList<ChatRoomLine> chatRoomLines(const Server& server);
 // The fields of every assistant error report received, decoded, oldest first.
 QList<QList<QPair<QString, QString>>> assistantErrorReports(const Server& server);
 

@@ -1,5 +1,7 @@
 #include "service/Server.h"
 
+#include "service/ChatServer.h"
+
 #include "platform/CodePage.h"
 
 #include "platform/Clock.h"
@@ -321,6 +323,7 @@ struct Server::Private {
     std::unique_ptr<httplib::Server> http2; // the second listener, when asked for
     std::thread thread2;
     std::atomic<int> port2{0};
+    std::unique_ptr<ChatServer> chat;
     std::atomic<int> busy{0}; // requests being worked on, not those held by a hang switch
     bool stopping = false;
 
@@ -545,7 +548,12 @@ struct Server::Private {
 Server::Server(ServerOptions options) : d(std::make_unique<Private>())
 {
     d->options = std::move(options);
+    d->chat = std::make_unique<ChatServer>(d->options.echoLog);
 }
+
+ChatServer& Server::chat() { return *d->chat; }
+
+quint16 Server::chatPort() const { return d->chat->isRunning() ? d->chat->port() : 0; }
 
 Server::~Server() { stop(); }
 
@@ -658,6 +666,10 @@ bool Server::start()
         }
         d->port2 = second;
     }
+    if (d->options.chatPort >= 0 && !d->chat->start(d->options.host, quint16(d->options.chatPort))) {
+        stop();
+        return false;
+    }
     return true;
 }
 
@@ -665,6 +677,7 @@ void Server::stop()
 {
     if (!d->http)
         return;
+    d->chat->stop();
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->stopping = true;
@@ -1020,6 +1033,42 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
 }
 
 // Switches and log over loopback, for a service that runs as its own process.
+namespace {
+
+// The chat server's controls: "chat-" + notice, message, into, kick, drop, raw (hex bytes),
+// capacity, login (opens an assistant login) and log.
+template <typename Arg>
+bool chatControl(ChatServer& chat, Call& call, const QString& action, Arg arg)
+{
+    const QString name = arg("name");
+    bool done = true;
+    if (action == QLatin1String("notice"))
+        chat.sendNotice(arg("text"));
+    else if (action == QLatin1String("message"))
+        chat.sendServerMessage(arg("text"));
+    else if (action == QLatin1String("into"))
+        chat.sendPublicInto(arg("payload"));
+    else if (action == QLatin1String("kick"))
+        done = chat.kick(name);
+    else if (action == QLatin1String("drop"))
+        done = chat.drop(name);
+    else if (action == QLatin1String("raw"))
+        done = chat.sendRaw(name, QByteArray::fromHex(arg("hex").toLatin1()));
+    else if (action == QLatin1String("capacity"))
+        chat.setCapacity(arg("count").toInt());
+    else if (action == QLatin1String("login"))
+        chat.openLogin({name, arg("age").toInt(), arg("sex").toInt(), arg("level").toInt()});
+    else if (action == QLatin1String("log")) {
+        call.answer(chat.log().join(QLatin1Char('\n')), QStringLiteral("text/plain; charset=GBK"));
+        return true;
+    } else
+        return false;
+    call.answer(done ? QStringLiteral("OK") : QStringLiteral("NONE"), QStringLiteral("text/plain"));
+    return true;
+}
+
+} // namespace
+
 void Server::control(Call& call)
 {
     const QString action = call.path().mid(int(qstrlen(ControlPrefix))).toLower();
@@ -1051,6 +1100,10 @@ void Server::control(Call& call)
         clearLog();
     } else if (action == QLatin1String("held")) {
         call.answer(QString::number(heldCount(path)), QStringLiteral("text/plain"));
+        return;
+    } else if (action.startsWith(QLatin1String("chat-"))) {
+        if (!chatControl(*d->chat, call, action.mid(5), arg))
+            call.notFound();
         return;
     } else if (action == QLatin1String("log")) {
         QJsonArray entries;

@@ -19,6 +19,8 @@ struct Response;
 
 namespace service {
 
+class ChatServer;
+
 struct ServerOptions {
     QString dataDir;   // sample content: catalogue, pages, packs
     QString servedDir; // the wrapped components and their manifest
@@ -39,6 +41,8 @@ struct ServerOptions {
     // A second listener with the same pages and sessions, so that a client can reach the service
     // by two different bases (the assistant's chat web base beside its main site).
     bool secondPort = false;
+    // The chat server's port (0: any free port); -1 runs no chat server.
+    int chatPort = -1;
 };
 
 // One request as the service's log keeps it. Values of secret fields (the scrambled
@@ -169,6 +173,10 @@ public:
     quint16 secondPort() const;
     QString secondBaseUrl() const;
     const ServerOptions& options() const;
+    // The chat server beside the pages (ServerOptions::chatPort); it shares the service's
+    // logins. Its port is 0 while none runs.
+    ChatServer& chat();
+    quint16 chatPort() const;
 
     // A page at one path (any case, any method), or a handler for every path under a prefix.
     void addPage(const QString& path, Handler handler);

@@ -1,4 +1,5 @@
 // qem-service: the stand-in service as a program of its own, on a loopback address.
+#include "common/ChatLine.h"
 #include "common/SharedConstants.h"
 #include "service/Pages.h"
 #include "service/SampleData.h"
@@ -48,7 +49,9 @@ int main(int argc, char** argv)
     const QCommandLineOption sessionIdle(QStringLiteral("session-idle-minutes"),
                                          QStringLiteral("Minutes after which an unused session ends; 0 keeps sessions."),
                                          QStringLiteral("minutes"), QStringLiteral("30"));
-    parser.addOptions({data, served, host, port, quiet, state, writeSamples, sessionIdle});
+    const QCommandLineOption chatPort(QStringLiteral("chat-port"), QStringLiteral("Port of the chat server; 0 takes any free port."),
+                                      QStringLiteral("port"), QString::number(common::chatline::kDefaultChatPort));
+    parser.addOptions({data, served, host, port, quiet, state, writeSamples, sessionIdle, chatPort});
     parser.process(app);
 
     if (parser.isSet(writeSamples)) {
@@ -81,6 +84,12 @@ int main(int argc, char** argv)
         return 2;
     }
     options.sessionIdleSeconds = idleMinutes * 60;
+    const uint chatPortNumber = parser.value(chatPort).toUInt(&ok);
+    if (!ok || chatPortNumber > 65535) {
+        std::fprintf(stderr, "qem-service: bad chat port %s\n", qPrintable(parser.value(chatPort)));
+        return 2;
+    }
+    options.chatPort = int(chatPortNumber);
     // The assistant's chat web base reaches the same pages through a port of its own.
     options.secondPort = true;
 
@@ -92,6 +101,7 @@ int main(int argc, char** argv)
     }
     std::printf("qem-service listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("qem-service chat web base on %s\n", qPrintable(server.secondBaseUrl()));
+    std::printf("qem-service chat server on port %u\n", unsigned(server.chatPort()));
     std::fflush(stdout);
 
     int signal = 0;

@@ -63,6 +63,7 @@ bool ServiceFixture::start()
         options.servedDir = servedDir();
         options.stateDir = m_stateDir;
         options.secondPort = m_secondPort;
+        options.chatPort = 0;
         m_server = std::make_unique<service::Server>(options);
         service::registerPages(*m_server);
         if (!m_server->start())
@@ -85,7 +86,8 @@ bool ServiceFixture::start()
     m_process->setStandardOutputFile(out);
     m_process->setStandardErrorFile(m_root.path() + QStringLiteral("/service.err"));
     QStringList arguments = {QStringLiteral("--data"), dataDir(), QStringLiteral("--served"), servedDir(),
-                             QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")};
+                             QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                             QStringLiteral("--chat-port"), QStringLiteral("0")};
     if (!m_stateDir.isEmpty())
         arguments << QStringLiteral("--state") << m_stateDir;
     m_process->start(serviceProgram(), arguments);

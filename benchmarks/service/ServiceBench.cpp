@@ -148,7 +148,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QProcess service;
     service.setProgram(QStringLiteral(QEM_SERVICE_PROGRAM));
-    service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
+    service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0"),
+                          QStringLiteral("--quiet")});
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     service.start();
     if (!service.waitForStarted(10000) || !service.waitForReadyRead(10000)) {

@@ -103,7 +103,7 @@ bool ServiceProcess::start(const QString& root)
     m_process.start(QStringLiteral(QEM_SERVICE_PROGRAM),
                     {QStringLiteral("--data"), root + QStringLiteral("/data"), QStringLiteral("--served"),
                      QStringLiteral(QEM_SERVED_DIR), QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                     QStringLiteral("0")});
+                     QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0")});
     if (!m_process.waitForStarted(10000)) {
         std::fprintf(stderr, "the service program did not start\n");
         return false;
