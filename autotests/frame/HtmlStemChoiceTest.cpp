@@ -15,18 +15,8 @@ using namespace qemtest;
 
 namespace {
 
-class HtmlStemChoice : public WindowTest {
+class HtmlStemChoice : public SeededWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        installRandomSource(&m_random);
-    }
-    void TearDown() override
-    {
-        installRandomSource(nullptr);
-        WindowTest::TearDown();
-    }
 
     // Opens the test with the items and runs the five-second countdown to the first item.
     FrmTest167* startRun(qint32 testIndex, const QStringList& items, int timeoutLimit = 3)
@@ -49,7 +39,6 @@ protected:
         return -1;
     }
 
-    SeededRandom m_random{20260302};
     qint64 m_countdownEnd = 0; // when the start countdown ended and the budget began
 };
 

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "tests/engine/TestProcess.h"
+#include "tests/engine/core/EngineNumeric.h"
 
 #include <QStringList>
 #include <QTest>
@@ -14,7 +15,8 @@ protected:
     // Writes the items as the client does (each followed by "@#$@"), opens the introduction
     // page of the test and presses start: the window it loaded.
     template <class Window>
-    Window* openWindow(qint32 testIndex, const QStringList& items, int timeoutLimit, const QString& webBase = {})
+    Window* openWindow(qint32 testIndex, const QStringList& items, int timeoutLimit, const QString& webBase = {},
+                       const QString& responseCodes = {})
     {
         QString list;
         for (const QString& item : items)
@@ -23,6 +25,8 @@ protected:
         m_cls.set(QStringLiteral("jl"), list);
         m_cls.set(QStringLiteral("LL"), timeoutLimit);
         m_cls.set(QStringLiteral("CL"), webBase);
+        if (!responseCodes.isEmpty())
+            m_cls.set(QStringLiteral("HL"), responseCodes);
         start();
         return pressStart<Window>();
     }
@@ -39,4 +43,21 @@ protected:
 
     QString answers() { return m_cls.get(QStringLiteral("CG")).toString(); }
     QString times() { return m_cls.get(QStringLiteral("DG")).toString(); }
+};
+
+// The same with the draws of the run from a fixed sequence (a fixture may seed it anew).
+class SeededWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        qemtest::installRandomSource(&m_random);
+    }
+    void TearDown() override
+    {
+        qemtest::installRandomSource(nullptr);
+        WindowTest::TearDown();
+    }
+
+    qemtest::SeededRandom m_random{20260302};
 };

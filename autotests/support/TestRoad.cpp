@@ -2,6 +2,7 @@
 
 #include "IntroTools.h"
 #include "support/ManualTime.h"
+#include "support/ReviewScreen.h"
 #include "support/ScriptedTips.h"
 
 #include "client/core/HandOver.h"
@@ -108,10 +109,5 @@ QStringList TestRoadTest::runLogCodes()
 
 QString TestRoadTest::saveScreen(platform::Form* window, const QString& name)
 {
-    if (!window)
-        return {};
-    const QString dir = QStringLiteral(QEM_ROAD_SCREEN_DIR);
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    return window->grab().save(path) ? path : QString();
+    return saveReviewScreen(window, name);
 }

@@ -488,6 +488,10 @@ void ItemWordsShow(const QString& text)
     p->setDrawFont(f);
     for (int i = 1; i <= text.size() && i < s.WordX.size(); ++i) {
         const QString c = text.mid(i - 1, 1);
+        // The private-use mark some windows put before or after a text takes its place on the
+        // grid and draws nothing.
+        if (c.at(0) == QChar(0xE5E5))
+            continue;
         printAt(p, c, QColor(210, 210, 210), s.WordX[i] + 10, s.WordY[i] + 10);
         printAt(p, c, Qt::black, s.WordX[i], s.WordY[i]);
         platform::pump();

@@ -325,7 +325,7 @@ void TestWindow::addSelButton(int index, const QString& caption, double left, do
         if (m_picSel[index]->isEnabled())
             PicSelDraw(index, look::Normal, m_picSel[index], m_lblSel[index], selKeyRoom());
     });
-    connect(box, &platform::Surface::clicked, this, [this, index] { selectOption(index); });
+    connect(box, &platform::Surface::clicked, this, [this, index] { selClicked(index); });
 }
 
 void TestWindow::selMove(int index)
@@ -419,6 +419,10 @@ void TestWindow::TmrStartTick()
             m_picItemNum->setBackColor(Qt::white);
             m_picItemNum->hide();
             ItemNumShow(QStringLiteral("Item: Ready."), m_picItemNum, m_lblItemNumber);
+            if (!prepareRun()) {
+                m_tmrStart->stop();
+                return;
+            }
             s.BudgetSeconds = initialBudget();
             TestTitleDraw(this, this);
             Show();
@@ -466,13 +470,15 @@ void TestWindow::drawCountdown(int shown)
 {
     const CountdownLook look = countdownLook();
     const int width = m_picShow->drawWidth();
-    m_picShow->setDrawWidth(look.lineWidth);
-    m_picShow->Circle(look.centre.x(), look.centre.y(), look.radius, QColor(240, 240, 240));
-    m_picShow->setDrawWidth(width);
+    if (look.ring) {
+        m_picShow->setDrawWidth(look.lineWidth);
+        m_picShow->Circle(look.centre.x(), look.centre.y(), look.radius, QColor(240, 240, 240));
+        m_picShow->setDrawWidth(width);
+    }
     QFont f(QStringLiteral("Arial"), 49);
     f.setBold(true);
     m_picShow->setDrawFont(f);
-    m_picShow->setForeColor(QColor(220, 220, 220));
+    m_picShow->setForeColor(look.digitColor);
     m_picShow->setCurrentX(look.digit.x());
     m_picShow->setCurrentY(look.digit.y());
     m_picShow->Print(QString::number(shown));
@@ -523,7 +529,7 @@ void TestWindow::budgetTick(int intervalMs)
                                                             : qint32(common::num::roundHalfEven(intervalMs / 1000.0));
         s.BudgetSeconds -= decrement;
         if (rule.capByItemsLeft)
-            s.BudgetSeconds = qMin(s.BudgetSeconds, qMax(0, s.ItemCount - s.CurrentItem + 1) * s.SecondsPerItem);
+            s.BudgetSeconds = qMin(s.BudgetSeconds, qMax(0, stepCount() - s.CurrentItem + 1) * s.SecondsPerItem);
         if (s.BudgetSeconds < -rule.overrunSeconds) {
             s.QuitTries = 99;
             m_itemLive = false;
@@ -535,7 +541,7 @@ void TestWindow::budgetTick(int intervalMs)
             if (s.ItemCount != 0)
                 percent = rule.displayFactor * s.BudgetSeconds / s.ItemCount;
         } else {
-            const double whole = double(s.ItemCount) * s.SecondsPerItem;
+            const double whole = double(stepCount()) * s.SecondsPerItem;
             if (whole == 0)
                 return;
             percent = s.BudgetSeconds * 100.0 / whole;
@@ -551,22 +557,21 @@ void TestWindow::TmrItemShowTick()
     m_tmrItemShow->stop();
     try {
         beforeItemShow();
-        if (s.CurrentItem > s.ItemCount) {
+        if (s.CurrentItem > stepCount()) {
             onRunPastEnd();
             return;
         }
         const QPointF at = itemNumberPlace();
         m_picItemNum->Move(at.x(), at.y());
         m_picItemNum->show();
-        ItemNumShow(QStringLiteral("- %1/%2 -").arg(s.CurrentItem).arg(s.ItemCount), m_picItemNum, m_lblItemNumber);
+        ItemNumShow(itemNumberText(s.CurrentItem), m_picItemNum, m_lblItemNumber);
         m_picTimeLeft->Move(m_picItemNum->Left() + m_picItemNum->Width() + 360, m_picItemNum->Top() - 30);
         m_picTimeLeft->show();
         m_picTimeCost->Move(m_lbltitle->Width() + 480, 120);
         m_picTimeCost->hide();
         m_picTM->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + 360, m_picItemNum->Top() + 10);
         m_picTM->show();
-        const int index = itemIndex(s.CurrentItem);
-        ItemShow(index >= 1 && index < s.ItemTexts.size() ? s.ItemTexts.at(index) : QString());
+        ItemShow(stepText(s.CurrentItem));
     } catch (const common::Error& e) {
         ErrReport(name() + QStringLiteral("_TmrItemShow_Timer"), e.number, e.description, QString::number(s.CurrentItem));
     }
@@ -614,8 +619,8 @@ void TestWindow::TmrItemTick()
     }
     m_tmrItem->stop();
     s.TimeoutCount += 1;
-    if (s.CurrentItem >= s.ItemCount) {
-        SelDone(timeoutCode()); // the last item always ends the run normally
+    if (s.CurrentItem >= stepCount() && lastTimeoutEndsRun()) {
+        SelDone(timeoutCode()); // the last item ends the run normally
     } else if (s.TimeoutCount > timeoutLimit()) {
         s.QuitTries = 99;
         m_itemLive = false;
@@ -642,6 +647,30 @@ bool TestWindow::selectOption(int option)
     return true;
 }
 
+int TestWindow::stepCount() const { return runState().ItemCount; }
+
+QString TestWindow::stepText(int position) const
+{
+    const TestRunState& s = runState();
+    const int index = itemIndex(position);
+    return index >= 1 && index < s.ItemTexts.size() ? s.ItemTexts.at(index) : QString();
+}
+
+QString TestWindow::itemNumberText(int position) const
+{
+    return QStringLiteral("- %1/%2 -").arg(position).arg(stepCount());
+}
+
+void TestWindow::recordAnswer(int answerCode, qint32 ms)
+{
+    TestRunState& s = runState();
+    const int index = itemIndex(s.CurrentItem);
+    if (index < 1 || index >= s.ItemAnswers.size() || index >= s.ItemTimes.size())
+        common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    s.ItemAnswers[index] = answerCode;
+    s.ItemTimes[index] = ms;
+}
+
 void TestWindow::clearItem()
 {
     for (platform::PictureBox* box : std::as_const(m_picSel)) {
@@ -661,17 +690,13 @@ void TestWindow::SelDone(int answerCode)
     try {
         m_tmrItem->stop();
         s.ItemMs = TimeSpan();
-        const int index = itemIndex(s.CurrentItem);
-        if (index < 1 || index >= s.ItemAnswers.size() || index >= s.ItemTimes.size())
-            common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
         // Recorded before the item is cleared: clearing may wait, and a budget tick meanwhile
         // saves the strings.
-        s.ItemAnswers[index] = answerCode;
-        s.ItemTimes[index] = s.ItemMs;
+        recordAnswer(answerCode, s.ItemMs);
         s.CurrentItem += 1;
         clearItem();
         TimeCostShow(s.ItemMs / 1000.0);
-        if (s.CurrentItem <= s.ItemCount)
+        if (s.CurrentItem <= stepCount())
             m_tmrItemShow->start(answerGapMs());
         else
             finishRun();
@@ -686,15 +711,10 @@ void TestWindow::finishRun()
     case RunEnd::Plain:
         plainEnd();
         break;
-    case RunEnd::PlainWithLog: {
-        // The upload waits for the service: no budget tick may end the run meanwhile.
-        stopBudget();
-        QPointer<TestWindow> self(this);
-        SaveLog(runLogCode());
-        if (self)
+    case RunEnd::PlainWithLog:
+        if (sendRunLog())
             plainEnd();
         break;
-    }
     case RunEnd::ThetaAndLog:
         loggedEnd(true);
         break;
@@ -741,6 +761,15 @@ void TestWindow::loggedEnd(bool withAbility)
     s.AnswerString = (withAbility ? ThetaBlock(theta, information, standardError) : QString()) + s.AnswerString
         + QLatin1Char('#') + scrambled;
     s.StateText = state::End;
+}
+
+bool TestWindow::sendRunLog()
+{
+    // The upload waits for the service: no budget tick may end the run meanwhile.
+    stopBudget();
+    QPointer<TestWindow> self(this);
+    SaveLog(runLogCode());
+    return !self.isNull();
 }
 
 void TestWindow::SaveLog(const QString& code)
@@ -798,7 +827,7 @@ void TestWindow::onKeyUp(int& keyCode, int shift)
     if (!KeySelCheck(keyCode, option))
         return;
     // Only a key that answered holds the next key off for its 1.5 s.
-    if (selectOption(runState().KeyOption))
+    if (selectOption(runState().KeyOption) && holdsKeysAfterAnswer())
         runState().LastKeyUpTime = keyClockSeconds();
 }
 

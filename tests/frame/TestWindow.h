@@ -135,10 +135,15 @@ protected:
         double radius = 1000;
         int lineWidth = 40;
         QPointF digit{3470, 1470};
+        QColor digitColor{220, 220, 220};
+        bool ring = true;
     };
     virtual CountdownLook countdownLook() const { return {}; }
     // The white band the first start tick paints over the window.
     virtual void paintStartBackground();
+    // The first start tick builds what the run needs before its budget is set; false (after
+    // reporting) stops the start: the run cannot go on.
+    virtual bool prepareRun() { return true; }
     // False for a test index the window does not run: it unloads itself instead of loading.
     virtual bool runsTest(qint32 testIndex) const
     {
@@ -165,6 +170,9 @@ protected:
     }
     virtual int timeoutCode() const { return 9; }
     virtual int timeoutLimit() const;
+    // A time-out on the last item still records it and ends the run normally (whatever the
+    // limit); false applies the limit there too.
+    virtual bool lastTimeoutEndsRun() const { return true; }
     // The code recorded for an answer option.
     virtual int answerCode(int option) const { return option; }
     // Hides the answered item's controls (default: every answer button hidden and disabled).
@@ -198,6 +206,18 @@ protected:
     virtual QPointF itemNumberPlace() const;
     // TmrItemShow is about to show the item at CurrentItem (before the run-over check).
     virtual void beforeItemShow() {}
+    // The steps of the run: items, or the screens of a window that merges items into screens.
+    virtual int stepCount() const;
+    // The text shown at a step (by default the item text under itemIndex).
+    virtual QString stepText(int position) const;
+    // The item-number box's text during the run.
+    virtual QString itemNumberText(int position) const;
+    // Writes the answer of the step on screen (by default to the item under itemIndex).
+    virtual void recordAnswer(int answerCode, qint32 ms);
+    // A click on answer button i (by default the answer with that option).
+    virtual void selClicked(int index) { selectOption(index); }
+    // A key answer holds the next key off for 1.5 s.
+    virtual bool holdsKeysAfterAnswer() const { return true; }
 
     // Steps C.11 to C.14: item font, buttons enabled, first gap, budget timer.
     void startItems();
@@ -218,6 +238,9 @@ protected:
     // The run-log upload of the window: the code text to the service's log page; a failure is
     // reported as "_SaveLog" and the run goes on.
     void SaveLog(const QString& code);
+    // The end of a run that sends its run log (runLogCode) first: the budget stopped while the
+    // upload waits for the service; false when the window was closed meanwhile.
+    bool sendRunLog();
     // An instruction tip before a part of the run: modal, 300 s, the budget stopped meanwhile.
     void instructionTip(const QString& html);
     // Makes answer button i (PicSel(i) with lblSel(i)) in PicShow (or in the container given),
