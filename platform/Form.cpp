@@ -41,18 +41,6 @@ FadeObserver& fadeObserver()
     return observer;
 }
 
-int shiftOf(Qt::KeyboardModifiers m)
-{
-    int s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= shift::Shift;
-    if (m & Qt::ControlModifier)
-        s |= shift::Ctrl;
-    if (m & Qt::AltModifier)
-        s |= shift::Alt;
-    return s;
-}
-
 bool isDescendantOf(const QObject* child, const QObject* ancestor)
 {
     for (const QObject* o = child; o; o = o->parent())
@@ -323,7 +311,7 @@ void Form::closeEvent(QCloseEvent* event)
 bool Form::dispatchKey(QKeyEvent* event)
 {
     QPointer<Form> self(this);
-    const int sh = shiftOf(event->modifiers());
+    const int sh = classicShift(event->modifiers());
     if (event->type() == QEvent::KeyPress) {
         int code = classicKeyCode(event);
         const int original = code;

@@ -1,5 +1,6 @@
 #include "platform/Sound.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QAudioDevice>
@@ -51,6 +52,17 @@ bool playWave(const QString& path)
     });
     effect->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
     return true;
+}
+
+void Beep()
+{
+    if (g_recorder) {
+        if (g_recorder->m_outputs > 0)
+            g_recorder->m_played << QStringLiteral("beep");
+        return;
+    }
+    if (waveOutputCount() > 0)
+        QApplication::beep();
 }
 
 } // namespace platform

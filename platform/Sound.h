@@ -12,6 +12,9 @@ namespace platform {
 bool playWave(const QString& path);
 // The number of audio outputs.
 int waveOutputCount();
+// The system's short warning sound, without waiting. Under a SoundRecorder it is recorded as
+// "beep" and sounds nowhere; without audio outputs nothing happens.
+void Beep();
 
 // A stand-in for the audio outputs while it exists: the files asked for are recorded, never
 // played, and the system seems to have `outputs` outputs. The newest recorder is the active one.
@@ -27,6 +30,7 @@ public:
 private:
     friend bool playWave(const QString&);
     friend int waveOutputCount();
+    friend void Beep();
     int m_outputs;
     QStringList m_played;
     SoundRecorder* m_previous = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/Surface.h"
 
+#include "platform/Drawing.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -38,32 +40,6 @@ QPainter::CompositionMode compositionOf(DrawMode mode)
     return QPainter::CompositionMode_SourceOver;
 }
 
-QPainter::CompositionMode compositionOf(BlitOp op)
-{
-    switch (op) {
-    case BlitOp::SrcAnd: return QPainter::RasterOp_SourceAndDestination;
-    case BlitOp::SrcPaint: return QPainter::RasterOp_SourceOrDestination;
-    case BlitOp::SrcInvert: return QPainter::RasterOp_SourceXorDestination;
-    case BlitOp::SrcCopy: break;
-    }
-    return QPainter::CompositionMode_Source;
-}
-
-Qt::BrushStyle brushOf(FillStyle style)
-{
-    switch (style) {
-    case FillStyle::Solid: return Qt::SolidPattern;
-    case FillStyle::Transparent: return Qt::NoBrush;
-    case FillStyle::HorizontalLine: return Qt::HorPattern;
-    case FillStyle::VerticalLine: return Qt::VerPattern;
-    case FillStyle::UpwardDiagonal: return Qt::BDiagPattern;
-    case FillStyle::DownwardDiagonal: return Qt::FDiagPattern;
-    case FillStyle::Cross: return Qt::CrossPattern;
-    case FillStyle::DiagonalCross: return Qt::DiagCrossPattern;
-    }
-    return Qt::NoBrush;
-}
-
 Qt::PenStyle penStyleOf(DrawStyle style)
 {
     switch (style) {
@@ -90,7 +66,9 @@ QStringList textLines(const QString& text)
     return t.split(QLatin1Char('\n'));
 }
 
-int shiftOf(Qt::KeyboardModifiers m)
+} // namespace
+
+int classicShift(Qt::KeyboardModifiers m)
 {
     int s = 0;
     if (m & Qt::ShiftModifier)
@@ -102,7 +80,7 @@ int shiftOf(Qt::KeyboardModifiers m)
     return s;
 }
 
-int buttonsOf(Qt::MouseButtons b)
+int classicButtons(Qt::MouseButtons b)
 {
     int r = 0;
     if (b & Qt::LeftButton)
@@ -113,8 +91,6 @@ int buttonsOf(Qt::MouseButtons b)
         r |= button::Middle;
     return r;
 }
-
-} // namespace
 
 QColor colorFromNumber(qint64 number)
 {
@@ -269,8 +245,7 @@ void Surface::Line(double x1, double y1, double x2, double y2, const QColor& col
         QPen pen = p.pen();
         pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(pen);
-        const Qt::BrushStyle bs = brushOf(m_fillStyle);
-        p.setBrush(bs == Qt::NoBrush ? QBrush() : QBrush(m_fillColor, bs));
+        p.setBrush(fillBrush(m_fillStyle, m_fillColor));
         p.drawRect(outline);
         break;
     }
@@ -305,8 +280,7 @@ void Surface::Circle(double x, double y, double radius, const QColor& color, dou
     if (!beginDrawing(p))
         return;
     preparePen(p, color);
-    const Qt::BrushStyle bs = brushOf(m_fillStyle);
-    p.setBrush(bs == Qt::NoBrush ? QBrush() : QBrush(m_fillColor, bs));
+    p.setBrush(fillBrush(m_fillStyle, m_fillColor));
     if (aspect <= 0)
         aspect = 1.0;
     const double r = toPixels(radius);
@@ -360,18 +334,22 @@ void Surface::PaintPicture(const QImage& picture, double x, double y, double wid
 {
     if (picture.isNull())
         return;
-    QPainter p;
-    if (!beginDrawing(p))
+    StretchPicture(picture, x, y, width < 0 ? fromPixels(picture.width()) : width,
+                   height < 0 ? fromPixels(picture.height()) : height, srcX, srcY,
+                   srcWidth < 0 ? fromPixels(picture.width()) : srcWidth,
+                   srcHeight < 0 ? fromPixels(picture.height()) : srcHeight, op);
+}
+
+void Surface::StretchPicture(const QImage& picture, double x, double y, double width, double height, double srcX,
+                             double srcY, double srcWidth, double srcHeight, BlitOp op)
+{
+    ensureImage();
+    if (picture.isNull() || m_image.isNull())
         return;
-    const QRect src(roundPixel(toPixels(srcX)), roundPixel(toPixels(srcY)),
-                    srcWidth < 0 ? picture.width() : roundPixel(toPixels(srcWidth)),
-                    srcHeight < 0 ? picture.height() : roundPixel(toPixels(srcHeight)));
+    const QRect src(roundPixel(toPixels(srcX)), roundPixel(toPixels(srcY)), roundPixel(toPixels(srcWidth)),
+                    roundPixel(toPixels(srcHeight)));
     const QPoint at = toDevice(x, y);
-    const QRect target(at, QSize(width < 0 ? src.width() : roundPixel(toPixels(width)),
-                                 height < 0 ? src.height() : roundPixel(toPixels(height))));
-    p.setCompositionMode(compositionOf(op));
-    p.drawImage(target, picture.convertToFormat(QImage::Format_RGB32), src);
-    p.end();
+    rasterBlit(m_image, QRect(at.x(), at.y(), roundPixel(toPixels(width)), roundPixel(toPixels(height))), picture, src, op);
     update();
 }
 
@@ -429,6 +407,25 @@ void Surface::Print(const QString& text, bool newLine)
     update();
 }
 
+void Surface::PrintRotated(const QString& text, double degrees)
+{
+    QPainter p;
+    if (!beginDrawing(p))
+        return;
+    const QFontMetricsF fm(m_font, &m_image);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(m_font);
+    p.setPen(m_foreColor);
+    p.translate(toPixels(m_currentX), toPixels(m_currentY));
+    // Screen y runs down, so a counter-clockwise turn is a negative painter angle.
+    p.rotate(-degrees);
+    const QStringList lines = textLines(text);
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QPointF(0, fm.ascent() + i * std::ceil(fm.height())), lines.at(i));
+    p.end();
+    update();
+}
+
 double Surface::TextWidth(const QString& text) const
 {
     QFontMetricsF fm(m_font, m_image.isNull() ? nullptr : const_cast<QImage*>(&m_image));
@@ -465,7 +462,7 @@ void Surface::mousePressEvent(QMouseEvent* event)
     m_pressed = true;
     g_lastPressGlobal = event->globalPosition();
     const QPointF pos = event->position();
-    emit mouseDown(buttonsOf(event->button()), shiftOf(event->modifiers()), fromPixels(pos.x()), fromPixels(pos.y()));
+    emit mouseDown(classicButtons(event->button()), classicShift(event->modifiers()), fromPixels(pos.x()), fromPixels(pos.y()));
     event->accept();
 }
 
@@ -475,7 +472,7 @@ void Surface::mouseReleaseEvent(QMouseEvent* event)
     const bool wasPressed = m_pressed;
     m_pressed = false;
     QPointer<Surface> self(this);
-    emit mouseUp(buttonsOf(event->button()), shiftOf(event->modifiers()), fromPixels(pos.x()), fromPixels(pos.y()));
+    emit mouseUp(classicButtons(event->button()), classicShift(event->modifiers()), fromPixels(pos.x()), fromPixels(pos.y()));
     if (self && wasPressed && event->button() == Qt::LeftButton && rect().contains(pos.toPoint()))
         emit clicked();
     event->accept();
@@ -484,7 +481,7 @@ void Surface::mouseReleaseEvent(QMouseEvent* event)
 void Surface::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF pos = event->position();
-    emit mouseMove(buttonsOf(event->buttons()), shiftOf(event->modifiers()), fromPixels(pos.x()), fromPixels(pos.y()));
+    emit mouseMove(classicButtons(event->buttons()), classicShift(event->modifiers()), fromPixels(pos.x()), fromPixels(pos.y()));
     event->accept();
 }
 

@@ -35,6 +35,9 @@ constexpr int Left = 1, Right = 2, Middle = 4;
 namespace shift {
 constexpr int Shift = 1, Ctrl = 2, Alt = 4;
 }
+// The classic masks of Qt's mouse buttons and keyboard modifiers.
+int classicButtons(Qt::MouseButtons buttons);
+int classicShift(Qt::KeyboardModifiers modifiers);
 
 // A colour from its classic number (red + green * 256 + blue * 65536) and back.
 QColor colorFromNumber(qint64 number);
@@ -144,6 +147,10 @@ public:
     void PaintPicture(const QImage& picture, double x, double y, double width = -1, double height = -1,
                       double srcX = 0, double srcY = 0, double srcWidth = -1, double srcHeight = -1,
                       BlitOp op = BlitOp::SrcCopy);
+    // The full classic transfer: every size given, in this surface's scale; a negative target
+    // width or height mirrors the picture (it then runs from x or y backwards).
+    void StretchPicture(const QImage& picture, double x, double y, double width, double height, double srcX,
+                        double srcY, double srcWidth, double srcHeight, BlitOp op = BlitOp::SrcCopy);
     // Parallelogram transfer: the source rectangle (pixels of the source) lands so that its
     // upper-left, upper-right and lower-left corners fall on p1, p2 and p3 (this surface's
     // scale); the fourth corner follows.
@@ -151,6 +158,10 @@ public:
     // Text at the current position in the fore colour and draw font. With newLine the current
     // position goes to the start of the next line, else it moves behind the text.
     void Print(const QString& text, bool newLine = true);
+    // Text at the current position turned counter-clockwise by `degrees` about the top-left
+    // corner of its first line (45 runs up to the right, -45 down to the right); the current
+    // position stays.
+    void PrintRotated(const QString& text, double degrees);
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
     // Shows what has been drawn.

@@ -5,6 +5,7 @@
 #include "common/Scrambler.h"
 #include "common/UrlEncode.h"
 #include "platform/Clock.h"
+#include "platform/Controls.h"
 #include "platform/InputStamps.h"
 #include "platform/Label.h"
 #include "platform/PictureBox.h"
@@ -161,7 +162,7 @@ TestWindow::TestWindow(const QString& name)
             [this](int, int, double, double) { paintButton(m_picClose, FrmImg().CmdCLose[1]); });
     connect(m_picClose, &platform::Surface::mouseUp, this,
             [this](int, int, double, double) { paintButton(m_picClose, FrmImg().CmdCLose[0]); });
-    connect(m_picPause, &platform::Surface::clicked, this, [] { TestPause(); });
+    connect(m_picPause, &platform::Surface::clicked, this, [this] { pauseClicked(); });
     connect(m_picPause, &platform::Surface::mouseDown, this,
             [this](int, int, double, double) { paintButton(m_picPause, FrmImg().CmdPause[1]); });
     connect(m_picPause, &platform::Surface::mouseUp, this,
@@ -198,6 +199,15 @@ BudgetRule TestWindow::budgetRule() const
 {
     BudgetRule rule;
     rule.intervalMs = budgetTimerMs();
+    if (hasStartScreen()) {
+        // One second a tick on the window's own timer, counted only while a formal item runs,
+        // and seconds-per-item seconds of grace past the budget.
+        rule.ownTimer = true;
+        rule.intervalMs = 1000;
+        rule.decrementSeconds = 1;
+        rule.onlyDuringItems = true;
+        rule.overrunSeconds = runState().SecondsPerItem;
+    }
     return rule;
 }
 
@@ -328,6 +338,17 @@ void TestWindow::addSelButton(int index, const QString& caption, double left, do
     connect(box, &platform::Surface::clicked, this, [this, index] { selClicked(index); });
 }
 
+void TestWindow::showSelButtons()
+{
+    for (int i = 0; i < m_picSel.size(); ++i) {
+        if (!m_picSel[i])
+            continue;
+        m_picSel[i]->show();
+        m_picSel[i]->setEnabled(true);
+        PicSelDraw(i, look::Normal, m_picSel[i], m_lblSel[i], selKeyRoom());
+    }
+}
+
 void TestWindow::selMove(int index)
 {
     TestRunState& s = runState();
@@ -392,6 +413,8 @@ void TestWindow::onLoad()
         setKeyPreview(true);
         FormTestIni();
         m_picShow->Move((platform::screenWidthTwips() - m_picShow->Width()) / 2, showTop());
+        if (hasStartScreen())
+            makeStartButtons();
         loadWindow();
         if (plainBackground())
             s.NoBackStripes = true;
@@ -404,6 +427,10 @@ void TestWindow::onLoad()
 void TestWindow::TmrStartTick()
 {
     TestRunState& s = runState();
+    if (hasStartScreen()) {
+        startScreenTick();
+        return;
+    }
     try {
         if (s.StartCountdown == 6) {
             setFillColor(Qt::white);
@@ -523,7 +550,7 @@ void TestWindow::budgetTick(int intervalMs)
         if (s.Paused)
             return;
         const BudgetRule rule = budgetRule();
-        if (rule.onlyDuringItems && !m_itemLive)
+        if (rule.onlyDuringItems && (!m_itemLive || m_practice))
             return;
         const qint32 decrement = rule.decrementSeconds >= 0 ? rule.decrementSeconds
                                                             : qint32(common::num::roundHalfEven(intervalMs / 1000.0));
@@ -559,6 +586,12 @@ void TestWindow::TmrItemShowTick()
         beforeItemShow();
         if (s.CurrentItem > stepCount()) {
             onRunPastEnd();
+            return;
+        }
+        if (hasStartScreen()) {
+            StatusLineShow(QStringLiteral("- %1/%2 -").arg(s.CurrentItem).arg(s.ItemCount));
+            const int index = itemIndex(s.CurrentItem);
+            ItemShow(index >= 1 && index < s.ItemTexts.size() ? s.ItemTexts.at(index) : QString());
             return;
         }
         const QPointF at = itemNumberPlace();
@@ -690,12 +723,30 @@ void TestWindow::SelDone(int answerCode)
     try {
         m_tmrItem->stop();
         s.ItemMs = TimeSpan();
+        if (m_practice) {
+            // A practice answer is shown, never recorded, and leads back to the start screen.
+            clearItem();
+            showFeedback(answerCode, s.ItemMs);
+            backToStartScreen();
+            return;
+        }
         // Recorded before the item is cleared: clearing may wait, and a budget tick meanwhile
         // saves the strings.
         recordAnswer(answerCode, s.ItemMs);
         s.CurrentItem += 1;
         clearItem();
         TimeCostShow(s.ItemMs / 1000.0);
+        if (hasStartScreen()) {
+            QPointer<TestWindow> self(this);
+            showFeedback(answerCode, s.ItemMs);
+            if (!self)
+                return;
+            if (s.CurrentItem <= stepCount())
+                m_cmdNext->setEnabled(true); // the member goes on with the next button
+            else
+                finishRun();
+            return;
+        }
         if (s.CurrentItem <= stepCount())
             m_tmrItemShow->start(answerGapMs());
         else
@@ -784,6 +835,179 @@ void TestWindow::SaveLog(const QString& code)
     // is not examined.
     if (!InetFunc(address, answer, this, true, false, false, QStringLiteral("GET"), 25))
         ErrReport(name() + QStringLiteral("_SaveLog"), 999, QStringLiteral("GetDone False"), code + QLatin1Char('/') + answer);
+}
+
+void TestWindow::makeStartButtons()
+{
+    if (m_cmdPreface)
+        return;
+    auto make = [this](const char* name, const QString& caption) {
+        auto* b = new platform::CommandButton(this, QString::fromLatin1(name));
+        b->setCaption(GBShow(caption));
+        b->setFont(languageFont());
+        b->Move(0, 0, 1455, 495);
+        b->hide();
+        return b;
+    };
+    m_cmdPreface = make("CmdPreface", QStringLiteral("使用方法(&U)"));
+    m_cmdExample = make("CmdExample", QStringLiteral("练习题(&M)"));
+    m_cmdStart = make("CmdStart", QStringLiteral("开始测验(&S)"));
+    m_cmdNext = make("CmdNext", QStringLiteral("下一题(&N)"));
+    m_cmdNext->setEnabled(false);
+    connect(m_cmdPreface, &QPushButton::clicked, this, [this] { CmdPrefaceClick(); });
+    connect(m_cmdExample, &QPushButton::clicked, this, [this] { CmdExampleClick(); });
+    connect(m_cmdStart, &QPushButton::clicked, this, [this] { CmdStartClick(); });
+    connect(m_cmdNext, &QPushButton::clicked, this, [this] { CmdNextClick(); });
+}
+
+void TestWindow::layoutStartScreen()
+{
+    const double sw = platform::screenWidthTwips();
+    const double sh = platform::screenHeightTwips();
+    const double a = common::num::roundHalfEven((sh - 9000) / 2);
+    m_picShow->setBackColor(Qt::white);
+    m_picShow->Move((sw - 12000) / 2, a + 2000, 12000, 5700);
+    const double bottom = m_picShow->Top() + m_picShow->Height();
+    const double top = bottom + 900;
+    m_cmdPreface->Move(m_picShow->Left() + 600, top);
+    m_cmdExample->Move(m_cmdPreface->Left() + m_cmdPreface->Width() + 90, top);
+    m_cmdStart->Move(m_cmdExample->Left() + m_cmdExample->Width() + 90, top);
+    m_cmdNext->Move(m_picShow->Left() + m_picShow->Width() - 600 - m_cmdNext->Width(), top);
+    Line(0, 460, Width(), bottom + 620, Qt::white, platform::LineKind::FilledBox);
+}
+
+void TestWindow::startScreenTick()
+{
+    TestRunState& s = runState();
+    m_tmrStart->stop();
+    try {
+        layoutStartScreen();
+        for (platform::CommandButton* b : {m_cmdPreface, m_cmdExample, m_cmdStart, m_cmdNext}) {
+            b->show();
+            b->raise();
+        }
+        m_picTimeLeft->show();
+        m_picTimeCost->hide();
+        m_picItemNum->setBackColor(Qt::white);
+        StatusLineShow(QStringLiteral("Ready to Start."));
+        s.SecondsPerItem = secondsPerItem();
+        s.BudgetSeconds = initialBudget();
+        TestTitleDraw(this, this);
+        Show();
+        if (FrmFace* face = s.Face.data())
+            face->hide();
+        s.StartCountdown = 0;
+        m_picPause->setEnabled(true);
+        m_picClose->show();
+        m_picClose->setEnabled(true);
+        QFont f(s.ItemFont.isEmpty() ? languageFontName() : s.ItemFont, 19);
+        f.setBold(true);
+        m_picShow->setDrawFont(f);
+        m_picShow->setForeColor(Qt::black);
+        m_picShow->show();
+        m_picShow->Cls();
+        backToStartScreen();
+    } catch (const common::Error& e) {
+        ErrReport(name() + QStringLiteral("_TmrStart_Timer"), e.number, e.description, QString::number(s.StartCountdown));
+    }
+}
+
+void TestWindow::backToStartScreen()
+{
+    m_cmdPreface->setEnabled(true);
+    m_cmdExample->setEnabled(true);
+    m_cmdStart->setEnabled(true);
+    m_cmdNext->setEnabled(false);
+    StatusLineShow(QStringLiteral("Ready to Start."));
+}
+
+void TestWindow::StatusLineShow(const QString& text)
+{
+    try {
+        ItemNumShow(text, m_picItemNum, m_lblItemNumber);
+        const double sw = platform::screenWidthTwips();
+        const double a = common::num::roundHalfEven((platform::screenHeightTwips() - 9000) / 2);
+        m_picTimeLeft->Move((sw - m_picTimeLeft->Width()) / 2, a + 870);
+        m_picItemNum->Move(m_picTimeLeft->Left() - 380 - m_picItemNum->Width(), a + 900);
+        m_picTM->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + 380, a + 910, 1800, 240);
+        m_picItemNum->show();
+        m_picTimeLeft->show();
+        m_picTM->show();
+        m_picTimeCost->hide();
+    } catch (...) {
+    }
+}
+
+void TestWindow::CmdPrefaceClick()
+{
+    if (!m_cmdPreface)
+        return;
+    m_picShow->setFocus();
+    m_cmdExample->setCaption(GBShow(QStringLiteral("我要练习(&M)")));
+    FrmTipShow(GBShow(QStringLiteral("<p style=font-size:10.5pt;color:green align=center><b>使用方法</b></p>") + usageHtml()),
+               true, true, 60, QString(), QString(), QString(), QString(), QString(), true, false);
+}
+
+void TestWindow::CmdExampleClick()
+{
+    if (!m_cmdExample || !m_cmdExample->isEnabled())
+        return;
+    m_picShow->setFocus();
+    m_cmdExample->setEnabled(false);
+    m_cmdStart->setEnabled(false);
+    m_cmdPreface->setEnabled(false);
+    m_cmdExample->setCaption(GBShow(QStringLiteral("再试一次(&M)")));
+    StatusLineShow(QStringLiteral("Exercise."));
+    m_practice = true;
+    onPracticeStart();
+    m_picShow->Cls();
+    ItemShow(practiceItem());
+}
+
+void TestWindow::CmdStartClick()
+{
+    if (!m_cmdStart || !m_cmdStart->isEnabled())
+        return;
+    TestRunState& s = runState();
+    m_picShow->setFocus();
+    if (confirmsStart()) {
+        QPointer<TestWindow> self(this);
+        FrmTipShow(GBShow(QStringLiteral("<p style=font-size:10.5pt;color:#CC0000><b>温馨提示</b></p>"
+                                         "<p style=font-size:9pt;line-height:16pt;letter-spacing:1pt>"
+                                         "您是否已经完全明白了本测验的使用方法？<font color=green>"
+                                         "<b>在正式开始测验之前，请一定要使用练习题，直至完全熟悉测验的流程。</b></font>"
+                                         "<br>确定要正式开始测验吗？</p>")),
+                   true, true, 60, QString(), QString(), QString(), QString(), QString(), true, true);
+        // Cancel, Esc and the box's own time-out leave the start screen as it was.
+        if (!self || s.Tip.Cancelled)
+            return;
+    }
+    m_picShow->Cls();
+    for (platform::CommandButton* b : {m_cmdPreface, m_cmdExample, m_cmdStart, m_cmdNext})
+        b->setEnabled(false);
+    m_practice = false;
+    onRunStart();
+    runBudgetTimer();
+    s.CurrentItem = 1;
+    m_tmrItemShow->start(startGapMs());
+}
+
+void TestWindow::CmdNextClick()
+{
+    if (!m_cmdNext || !m_cmdNext->isEnabled())
+        return;
+    m_picShow->setFocus();
+    m_picShow->Cls();
+    m_cmdNext->setEnabled(false);
+    m_tmrItemShow->start(answerGapMs());
+}
+
+void TestWindow::pauseClicked()
+{
+    // A start-screen window pauses only between formal items, while the next button waits.
+    if (hasStartScreen() && (m_itemLive || m_practice || !m_cmdNext || !m_cmdNext->isEnabled()))
+        return;
+    TestPause();
 }
 
 void TestWindow::onQueryUnload(bool& cancel, platform::UnloadMode mode)

@@ -8,6 +8,7 @@
 #include <functional>
 
 namespace platform {
+class CommandButton;
 class Label;
 class PictureBox;
 class Timer;
@@ -83,6 +84,22 @@ public:
     platform::PictureBox* PicPB() const { return m_picPB; }
     platform::PictureBox* PicSpeed() const { return m_picSpeed; }
     QVector<QImage>& Img() { return m_img; }
+
+    // --- The start screen (windows whose run waits for the member's buttons) ---
+    // Usage panel, practice item, formal start and next item; nullptr in other windows.
+    platform::CommandButton* CmdPreface() const { return m_cmdPreface; }
+    platform::CommandButton* CmdExample() const { return m_cmdExample; }
+    platform::CommandButton* CmdStart() const { return m_cmdStart; }
+    platform::CommandButton* CmdNext() const { return m_cmdNext; }
+    // True from the practice button until the formal run starts: nothing is recorded.
+    bool isPractice() const { return m_practice; }
+    void CmdPrefaceClick();
+    void CmdExampleClick();
+    void CmdStartClick();
+    void CmdNextClick();
+    // The status text in the item-number box, with the budget bar centred across the screen
+    // and the item countdown beside it.
+    void StatusLineShow(const QString& text);
 
     // --- The run's steps (timers and controls call them; so may tests) ---
     void TmrStartTick();
@@ -219,6 +236,29 @@ protected:
     // A key answer holds the next key off for 1.5 s.
     virtual bool holdsKeysAfterAnswer() const { return true; }
 
+    // --- The start screen ---
+    // The run starts from the member's buttons (usage, practice, start, next) instead of by
+    // itself; the budget then runs on the window's own timer and only while an item runs.
+    virtual bool hasStartScreen() const { return false; }
+    // The usage list shown under the usage panel's heading.
+    virtual QString usageHtml() const { return {}; }
+    // The text the practice item is shown with.
+    virtual QString practiceItem() const { return {}; }
+    // The formal start asks for confirmation first (the start stays put when it is cancelled).
+    virtual bool confirmsStart() const { return true; }
+    // The gap before the first formal item.
+    virtual int startGapMs() const { return 500; }
+    // Places PicShow, the four buttons and the white band of the start screen.
+    virtual void layoutStartScreen();
+    // The feedback after an answer (practice and formal), before the buttons come back.
+    virtual void showFeedback(int answerCode, qint64 ms)
+    {
+        Q_UNUSED(answerCode) Q_UNUSED(ms)
+    }
+    // The practice begins or the formal run begins (a window resets its own state here).
+    virtual void onPracticeStart() {}
+    virtual void onRunStart() {}
+
     // Steps C.11 to C.14: item font, buttons enabled, first gap, budget timer.
     void startItems();
     // The plain end: quit counter 99, item number blanked, buttons off, "THE END", the strings,
@@ -248,6 +288,8 @@ protected:
     void addSelButton(int index, const QString& caption, double left, double top, double width, double height,
                       QWidget* container = nullptr);
     QPointF selHome(int index) const;
+    // Shows and enables every answer button in its normal look.
+    void showSelButtons();
     // The bar and the pictures of a picture window.
     void addPicturePackBar();
     // The start of a picture window: "Get Ready ..." on PicShow, the bar shown, and the pack
@@ -261,6 +303,10 @@ protected:
     void onKeyUp(int& keyCode, int shift) override;
 
 private:
+    void makeStartButtons();
+    void startScreenTick();
+    void backToStartScreen();
+    void pauseClicked();
     void runBudgetTimer();
     void drawCountdown(int shown);
     void selMove(int index);
@@ -293,6 +339,11 @@ private:
     QVector<QImage> m_img;
     bool m_itemLive = false;
     qint64 m_itemStartMs = 0;
+    platform::CommandButton* m_cmdPreface = nullptr;
+    platform::CommandButton* m_cmdExample = nullptr;
+    platform::CommandButton* m_cmdStart = nullptr;
+    platform::CommandButton* m_cmdNext = nullptr;
+    bool m_practice = false;
 };
 
 // Makes a window of the table by its name.
