@@ -99,3 +99,39 @@ function(qem_add_component target)
     COMMENT "Signing and wrapping ${ARG_FILE_NAME}"
     VERBATIM)
 endfunction()
+
+# qem_add_pack(<target> FILE_NAME <name.dll> VERSION <a.b.c.d> PROGIDS <id>... KIND <kind>
+#              [KOS <NAME>=<text file>...] [ITEMS <TYPE>:<NAME>=<file>...] [OUTPUT_DIR <folder>])
+# builds a resource pack (an outside resource library as data, read by the test-list library's
+# pack class), signs it and wraps it for the service like a component.
+function(qem_add_pack target)
+  cmake_parse_arguments(ARG "" "FILE_NAME;VERSION;KIND;OUTPUT_DIR" "PROGIDS;KOS;ITEMS" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR "${QEM_SERVED_DIR}")
+  endif()
+  set(pack "${CMAKE_CURRENT_BINARY_DIR}/${ARG_FILE_NAME}")
+  set(args --out "${pack}" --file-name "${ARG_FILE_NAME}" --version "${ARG_VERSION}" --kind "${ARG_KIND}")
+  set(depends)
+  foreach(id ${ARG_PROGIDS})
+    list(APPEND args --progid "${id}")
+  endforeach()
+  foreach(item ${ARG_KOS})
+    list(APPEND args --kos "${item}")
+    string(REGEX REPLACE "^[^=]*=" "" file "${item}")
+    list(APPEND depends "${file}")
+  endforeach()
+  foreach(item ${ARG_ITEMS})
+    list(APPEND args --item "${item}")
+    string(REGEX REPLACE "^[^=]*=" "" file "${item}")
+    list(APPEND depends "${file}")
+  endforeach()
+  add_custom_command(OUTPUT "${pack}.wrapped"
+    COMMAND qem-pack ${args}
+    COMMAND qem-wrap --key "${QEM_SIGNING_KEY_DIR}/signing.key" --in "${pack}"
+            --out-dir "${ARG_OUTPUT_DIR}" --manifest "${ARG_OUTPUT_DIR}/manifest.tsv"
+    COMMAND ${CMAKE_COMMAND} -E touch "${pack}.wrapped"
+    DEPENDS qem-pack qem-wrap ${depends}
+    COMMENT "Building, signing and wrapping ${ARG_FILE_NAME}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS "${pack}.wrapped")
+endfunction()

@@ -114,4 +114,76 @@ bool checkAssistantToken(const QString& token, const QString& callerValue)
     return t && timeAcceptable(*t);
 }
 
+QString buildSecondLineToken(const QString& callerName)
+{
+    return build(QStringLiteral("ZUB_DLL.DLL") + callerName + shared::secondLineCallerConstant(), QStringLiteral(" "));
+}
+
+namespace {
+
+// Head at the very start, the named value somewhere in the text, and what is left after every
+// head is removed a time not more than a minute ahead.
+bool checkHeadAndTime(const QString& token, const QString& head, const QString& mustContain)
+{
+    if (token.isEmpty())
+        return false;
+    QString plain = DeCyptSimple(token);
+    if (!plain.startsWith(head) || !plain.contains(mustContain))
+        return false;
+    plain.remove(head);
+    const auto t = parseTime(plain);
+    return t && timeAcceptable(*t);
+}
+
+} // namespace
+
+bool checkSecondLineToken(const QString& token, const QString& callerName)
+{
+    return checkHeadAndTime(token, QStringLiteral("ZUB_DLL.DLL") + callerName + shared::secondLineCallerConstant(), callerName);
+}
+
+QString resLibWords(ResLibKind kind)
+{
+    switch (kind) {
+    case ResLibKind::TestList:
+        return QStringLiteral("ZUB_DLL_TestList.DLL");
+    case ResLibKind::TestPack:
+        return QStringLiteral("ZUB_RES_DLL.DLL");
+    case ResLibKind::Community:
+        return QStringLiteral("PILO_CLASS.DLL");
+    case ResLibKind::Music:
+        return QStringLiteral("MidiRes.DLL");
+    case ResLibKind::Book:
+        return QStringLiteral("BookRes.DLL");
+    }
+    return {};
+}
+
+QString resLibConstant(ResLibKind kind)
+{
+    switch (kind) {
+    case ResLibKind::TestList:
+        return shared::testListCallerConstant();
+    case ResLibKind::TestPack:
+        return shared::testPackCallerConstant();
+    case ResLibKind::Community:
+        return shared::communityCallerConstant();
+    case ResLibKind::Music:
+        return shared::musicCallerConstant();
+    case ResLibKind::Book:
+        return shared::bookCallerConstant();
+    }
+    return {};
+}
+
+QString buildResLibToken(ResLibKind kind, const QString& iniText)
+{
+    return CyptSimple(resLibWords(kind) + iniText + resLibConstant(kind) + formatTime(platform::clock().now()));
+}
+
+bool checkResLibToken(const QString& token, ResLibKind kind, const QString& iniText)
+{
+    return checkHeadAndTime(token, resLibWords(kind) + iniText + resLibConstant(kind), iniText);
+}
+
 } // namespace common::token

@@ -38,4 +38,19 @@ bool checkTestToken(const QString& token, const QString& testName, const QString
 QString buildAssistantToken(const QString& callerValue);
 bool checkAssistantToken(const QString& token, const QString& callerValue);
 
+// Second line: head "ZUB_DLL.DLL" + caller name (its nl) + constant, then the time as it
+// stands.
+QString buildSecondLineToken(const QString& callerName);
+bool checkSecondLineToken(const QString& token, const QString& callerName);
+
+// The kinds of resource library and the words and constant of their tokens.
+enum class ResLibKind { TestList, TestPack, Community, Music, Book };
+QString resLibWords(ResLibKind kind);
+QString resLibConstant(ResLibKind kind);
+// A resource library's token: words + T + constant + the time once more, where T is the text the
+// caller then writes to IniL (the time when it was built).
+QString buildResLibToken(ResLibKind kind, const QString& iniText);
+// The library's check of a token against the text written to IniL.
+bool checkResLibToken(const QString& token, ResLibKind kind, const QString& iniText);
+
 } // namespace common::token

@@ -23,6 +23,17 @@ protected:
     // Receives the arguments by reference: what it writes into them goes back to the caller.
     using Method = std::function<QVariant(QVariantList&)>;
 
+    // A setter that takes its value as text and ignores every error of its own.
+    static Setter quietSetter(std::function<void(const QString&)> f)
+    {
+        return [f = std::move(f)](const QVariant& v) {
+            try {
+                f(v.toString());
+            } catch (...) {
+            }
+        };
+    }
+
     void addProperty(const QString& name, Getter getter, Setter setter);
     void addGetter(const QString& name, Getter getter) { addProperty(name, std::move(getter), {}); }
     void addSetter(const QString& name, Setter setter) { addProperty(name, {}, std::move(setter)); }

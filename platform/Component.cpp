@@ -132,6 +132,12 @@ std::optional<ComponentRecord> parseComponentRecord(const QByteArray& fileBytes)
     }
 }
 
+QByteArray componentRecordBytes(const ComponentRecord& record)
+{
+    return recordMarker() + "file=" + record.fileName.toUtf8() + "\nversion=" + record.version.toUtf8() + "\nclasses=" +
+           record.classes.join(QLatin1Char(',')).toUtf8() + '\n' + kRecordEnd;
+}
+
 std::optional<ComponentRecord> readComponentRecord(const QString& path)
 {
     QByteArray bytes;
@@ -356,6 +362,15 @@ struct ObjectRef::Holder {
     }
 };
 
+namespace {
+bool isResourcePack(const QString& path)
+{
+    QFile f(path);
+    const QByteArray magic(kResourcePackMagic);
+    return f.open(QIODevice::ReadOnly) && f.read(magic.size()) == magic;
+}
+} // namespace
+
 ObjectRef createObject(const QString& progId, QString* failure)
 {
     ObjectRef ref;
@@ -363,6 +378,20 @@ ObjectRef createObject(const QString& progId, QString* failure)
     const QString file = cleanPath(registeredPath(progId));
     if (file.isEmpty()) {
         reason = QStringLiteral("%1 is not registered").arg(progId);
+    } else if (isResourcePack(file)) {
+        // A pack holds no code: the one class that reads packs is created and given the pack.
+        if (!verifyFileSignature(file)) {
+            reason = QStringLiteral("%1 fails its signature check").arg(file);
+        } else if (progId.compare(QLatin1String(kPackReaderProgId), Qt::CaseInsensitive) != 0) {
+            ObjectRef reader = createObject(QLatin1String(kPackReaderProgId), &reason);
+            if (!reader.isNull() && reader.set(QStringLiteral("PackProgId"), progId) &&
+                reader.set(QStringLiteral("PackFile"), file)) {
+                reader.m_holder->progId = progId;
+                return reader;
+            }
+            if (!reader.isNull())
+                reason = QStringLiteral("%1 cannot be read as %2").arg(file, progId);
+        }
     } else {
         auto& table = loadedLibraries();
         if (!table.contains(file)) {

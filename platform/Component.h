@@ -117,6 +117,17 @@ struct ComponentRecord {
     QStringList classes; // programmatic identifiers
 };
 
+// The record as a component file embeds it.
+QByteArray componentRecordBytes(const ComponentRecord& record);
+
+// Resource packs: signed data files (no code) that stand for an outside resource library. Their
+// payload begins with this text and carries a component record, so they register like a
+// library; creating one of their identifiers verifies the pack and gives an object of the one
+// class that reads packs (kPackReaderProgId), to which the pack's path is written as "PackFile"
+// after its requested identifier as "PackProgId".
+inline constexpr char kResourcePackMagic[] = "QEMPACK1\n";
+inline constexpr char kPackReaderProgId[] = "ZUB_TestList.ResourcePack";
+
 // Finds the record in the bytes of a component file; none when there is no well-formed one.
 std::optional<ComponentRecord> parseComponentRecord(const QByteArray& fileBytes);
 std::optional<ComponentRecord> readComponentRecord(const QString& path);

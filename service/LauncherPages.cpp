@@ -94,12 +94,18 @@ QList<QList<QPair<QString, QString>>> launcherErrorReports(const Server& server)
 
 void addErrorReportPage(Server& server, const QString& path, bool plusIsBlank, const QString& label)
 {
+    addErrorReportPage(
+        server, path, [plusIsBlank](Call& call) { return decodeFields(call.rawQuery(), plusIsBlank); }, label);
+}
+
+void addErrorReportPage(Server& server, const QString& path, ReportReader reader, const QString& label)
+{
     {
         std::lock_guard<std::mutex> lock(g_reportsMutex);
         g_reports[&server].remove(path.toLower());
     }
-    server.addPage(path, [path = path.toLower(), plusIsBlank, label](Call& call) {
-        const QList<QPair<QString, QString>> fields = decodeFields(call.rawQuery(), plusIsBlank);
+    server.addPage(path, [path = path.toLower(), reader = std::move(reader), label](Call& call) {
+        const QList<QPair<QString, QString>> fields = reader(call);
         {
             std::lock_guard<std::mutex> lock(g_reportsMutex);
             // The newest reports are kept: a client that reports without end cannot fill the memory.

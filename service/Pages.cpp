@@ -9,6 +9,7 @@ void registerPages(Server& server)
     registerLauncherPages(server);
     registerAssistantPages(server);
     registerChatPages(server);
+    registerSecondLinePages(server);
 }
 
 } // namespace service

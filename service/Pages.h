@@ -4,8 +4,11 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 namespace service {
 
+class Call;
 class Server;
 
 // Registers the pages of every area on a server. Each area keeps its pages in a module of its
@@ -28,6 +31,9 @@ QList<QList<QPair<QString, QString>>> launcherErrorReports(const Server& server)
 // An error page that keeps the fields of every report it receives, decoded from code page 936
 // ("+" read as a blank with plusIsBlank), and prints them with the label when the log is echoed.
 void addErrorReportPage(Server& server, const QString& path, bool plusIsBlank, const QString& label);
+// The same with a reader of its own that turns a request into the report's fields.
+using ReportReader = std::function<QList<QPair<QString, QString>>(Call& call)>;
+void addErrorReportPage(Server& server, const QString& path, ReportReader reader, const QString& label);
 // The reports an error page of the server received, oldest first.
 QList<QList<QPair<QString, QString>>> errorReports(const Server& server, const QString& path);
 
@@ -44,5 +50,11 @@ struct ChatRoomLine {
 QList<ChatRoomLine> chatRoomLines(const Server& server);
 // The fields of every assistant error report received, decoded, oldest first.
 QList<QList<QPair<QString, QString>>> assistantErrorReports(const Server& server);
+
+// The second line's pages: its version answer, its error report and the setup program of its
+// stand-alone program.
+void registerSecondLinePages(Server& server);
+// The fields of every second-line error report received, decoded, in the record's order.
+QList<QList<QPair<QString, QString>>> secondLineErrorReports(const Server& server);
 
 } // namespace service

@@ -1,6 +1,7 @@
 #include "assistant/core/PubClass_MDL.h"
 
 #include "assistant/core/PiloGlobals.h"
+#include "common/BusyScope.h"
 #include "common/ErrorReport.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -66,30 +67,6 @@ private:
     bool m_reading = false;
 };
 
-// The busy indication of one attempt.
-class BusyScope {
-public:
-    BusyScope(bool busy, QWidget* owner, bool enabled) : m_busy(busy), m_owner(owner)
-    {
-        if (!m_busy)
-            return;
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        if (m_owner)
-            m_owner->setEnabled(enabled);
-    }
-    ~BusyScope()
-    {
-        if (!m_busy)
-            return;
-        QApplication::restoreOverrideCursor();
-        if (m_owner)
-            m_owner->setEnabled(true);
-    }
-
-private:
-    bool m_busy;
-    QPointer<QWidget> m_owner;
-};
 
 } // namespace
 
@@ -107,7 +84,7 @@ bool InetFunc(const QString& address, QString& answer, QWidget* owner, bool stri
         bool done = false;
         QString received;
         {
-            BusyScope scope(busy, owner, ownerEnabled);
+            common::BusyScope scope(busy, owner, ownerEnabled);
             auto transfer = std::make_unique<Attempt>();
             QPointer<Attempt> watch(transfer.get());
             const bool started = transfer->inet->Execute(address, method.isEmpty() ? QStringLiteral("GET") : method.toUpper(),
