@@ -44,4 +44,16 @@ DownloadState readDownloadState(platform::ObjectRef& job, bool missingIsError)
     return downloadState(value.toString());
 }
 
+void writeDownloadJob(platform::ObjectRef& job, const DownloadJob& v)
+{
+    const bool written = job.set(QStringLiteral("AL"), v.proxyAddress) && job.set(QStringLiteral("BL"), v.proxyPort) &&
+                         job.set(QStringLiteral("CL"), v.localPath) && job.set(QStringLiteral("DL"), v.address) &&
+                         job.set(QStringLiteral("EL"), v.length) && job.set(QStringLiteral("FL"), v.version) &&
+                         job.set(QStringLiteral("GL"), v.show) && job.set(QStringLiteral("HL"), v.fade) &&
+                         job.set(QStringLiteral("LL"), QStringLiteral("qem downloading")) &&
+                         job.set(QStringLiteral("ML"), v.caption) && job.set(QStringLiteral("nl"), v.callerName);
+    if (!written)
+        raise(job.lastError(), job.lastErrorDescription());
+}
+
 } // namespace common

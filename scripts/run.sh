@@ -73,8 +73,10 @@ if [ "$mode" = assistant ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # Offscreen nobody can close it: it is asked to end after a minute, as a host closes it.
     export QT_QPA_PLATFORM=offscreen QEM_SNAPSHOT_DIR="$run/pictures"
+    export QEM_RUN_LOGIN="zhangwei@example.com:zw2024pass"
     limit=(timeout 60)
-    echo "No display: pilo runs offscreen and is asked to end after 60 seconds."
+    echo "No display: pilo runs offscreen, the sample member zhangwei logs in, and it is asked to end"
+    echo "after 60 seconds; pictures of the windows go to $QEM_SNAPSHOT_DIR"
   fi
   export QT_LOGGING_RULES="pilo.host.info=true"
 elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -84,7 +86,8 @@ elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: the launcher runs offscreen; the sample member zhangwei takes a test;"
   echo "pictures of the windows go to $QEM_SNAPSHOT_DIR"
 else
-  echo "Log in as the sample member zhangwei, password zw2024pass (see data/members/members.json)."
+  if [ "$mode" = assistant ]; then who=zhangwei@example.com; else who=zhangwei; fi
+  echo "Log in as the sample member $who, password zw2024pass (see data/members/members.json)."
 fi
 
 program="${program:-$bin/qem}"

@@ -86,5 +86,6 @@ void registerResultPages(Server& server, const std::shared_ptr<ClientContext>& c
 void registerAgentPages(Server& server, const std::shared_ptr<ClientContext>& context);
 void registerPartnerPages(Server& server, const std::shared_ptr<ClientContext>& context);
 void registerSisterPages(Server& server, const std::shared_ptr<ClientContext>& context);
+void registerAssistantLoginPages(Server& server, const std::shared_ptr<ClientContext>& context);
 
 } // namespace service

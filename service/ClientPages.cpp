@@ -255,6 +255,7 @@ void registerClientPages(Server& server)
     registerAgentPages(server, context);
     registerPartnerPages(server, context);
     registerSisterPages(server, context);
+    registerAssistantLoginPages(server, context);
 }
 
 } // namespace service

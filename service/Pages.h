@@ -37,6 +37,9 @@ void addErrorReportPage(Server& server, const QString& path, ReportReader reader
 // The reports an error page of the server received, oldest first.
 QList<QList<QPair<QString, QString>>> errorReports(const Server& server, const QString& path);
 
+// The second line's probe and version pages.
+void registerSecondLinePages(Server& server);
+
 // The assistant's pages: its error report.
 void registerAssistantPages(Server& server);
 // The chat web base pages and the public room's posts.

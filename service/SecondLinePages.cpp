@@ -1,5 +1,9 @@
 // The second line's pages: its version answer composed from the manifest, its error report
-// (kept decoded, field by field), and the setup program of its stand-alone program.
+// (kept decoded, field by field), the setup program of its stand-alone program, and the server
+// probe its loaders call on nine base paths:
+//   /zbN/test/2008/zubto.asp  "<INFO>1</INFO><HOST>http://host:port</HOST>" on the answering
+//                             bases (secondline.ini, Probe/Answering: base numbers, all by
+//                             default), "<INFO>0</INFO>" elsewhere
 #include "common/Scrambler.h"
 #include "service/Pages.h"
 #include "service/Server.h"
@@ -31,6 +35,27 @@ QString setting(const Server& server, const QString& key, const QString& fallbac
     QSettings s(QDir(server.options().dataDir).filePath(QStringLiteral("secondline.ini")), QSettings::IniFormat);
     const QString v = s.value(key).toString();
     return v.isEmpty() ? fallback : v;
+}
+
+constexpr int kProbeBases = 9;
+
+QStringList answeringBases(const Server& server)
+{
+    if (server.options().dataDir.isEmpty())
+        return {};
+    QSettings s(QDir(server.options().dataDir).filePath(QStringLiteral("secondline.ini")), QSettings::IniFormat);
+    const QVariant v = s.value(QStringLiteral("Probe/Answering"));
+    return v.typeId() == QMetaType::QStringList ? v.toStringList() : v.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+void probe(Call& call, int base)
+{
+    const QStringList answering = answeringBases(call.server());
+    if (!answering.isEmpty() && !answering.contains(QString::number(base))) {
+        call.answer(QStringLiteral("<INFO>0</INFO>"));
+        return;
+    }
+    call.answer(QStringLiteral("<INFO>1</INFO><HOST>http://%1</HOST>").arg(call.host()));
 }
 
 QString tag(const QString& name, const QString& value)
@@ -98,6 +123,8 @@ QList<QList<QPair<QString, QString>>> secondLineErrorReports(const Server& serve
 
 void registerSecondLinePages(Server& server)
 {
+    for (int i = 1; i <= kProbeBases; ++i)
+        server.addPage(QStringLiteral("/zb%1/test/2008/zubto.asp").arg(i), [i](Call& call) { probe(call, i); });
     server.addPage(QLatin1String(kVersionPage), [](Call& call) { call.answer(versionAnswer(call)); });
     // The record travels scrambled in "pars": in the body of a POST, in the query of the
     // fallback GET.

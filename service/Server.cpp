@@ -212,8 +212,10 @@ QList<QPair<QString, QString>> decodeFields(const QByteArray& encoded, bool plus
     return fields;
 }
 
-QString maskedText(const QByteArray& encoded, bool plusIsBlank)
+QString maskedText(const QByteArray& encoded, bool plusIsBlank, const QString& path)
 {
+    // The assistant's login carries the member's name and password in its "id".
+    const bool idIsSecret = path.compare(QLatin1String("/group/private/xw/xw_login2011.asp"), Qt::CaseInsensitive) == 0;
     QStringList parts;
     for (const QByteArray& item : encoded.split('&')) {
         const qsizetype eq = item.indexOf('=');
@@ -223,7 +225,7 @@ QString maskedText(const QByteArray& encoded, bool plusIsBlank)
             continue;
         }
         // Credentials and passwords never reach a log in the clear.
-        const QString value = isSecretField(name)
+        const QString value = isSecretField(name) || (idIsSecret && name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
                                   ? QStringLiteral("***")
                                   : platform::codepage::fromGbk(percentDecode(item.mid(eq + 1), plusIsBlank));
         parts << name + QLatin1Char('=') + value;
@@ -929,7 +931,7 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
     entry.method = call.method();
     entry.host = call.host();
     entry.path = call.path();
-    entry.query = maskedText(call.rawQuery(), false);
+    entry.query = maskedText(call.rawQuery(), false, entry.path);
     const QByteArray body = call.body();
     if (!body.isEmpty()) {
         const bool form = call.header(QStringLiteral("Content-Type")).contains(QLatin1String("x-www-form-urlencoded"), Qt::CaseInsensitive);

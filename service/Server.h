@@ -76,7 +76,7 @@ QByteArray percentDecode(const QByteArray& encoded, bool plusIsBlank);
 // The fields of a query or form body, decoded to bytes and then from code page 936, in order.
 QList<QPair<QString, QString>> decodeFields(const QByteArray& encoded, bool plusIsBlank);
 // The decoded text of a query or form body with the value of every secret field masked.
-QString maskedText(const QByteArray& encoded, bool plusIsBlank);
+QString maskedText(const QByteArray& encoded, bool plusIsBlank, const QString& path = {});
 // Whether a field of a query or form carries a secret (a credential or a password).
 bool isSecretField(const QString& name);
 // A short tag standing for a session id in logs: tells sessions apart without giving the id away.

@@ -522,6 +522,16 @@ std::optional<MemberRecord> Store::memberByName(const QString& name) const
     return memberFrom(s);
 }
 
+std::optional<MemberRecord> Store::memberByEmail(const QString& email) const
+{
+    std::lock_guard lock(d->mutex);
+    Statement s(d->db, (QByteArray("SELECT ") + kMemberColumns + " FROM members WHERE lower(email) = ?").constData(),
+                {email.toLower()});
+    if (!s.next())
+        return std::nullopt;
+    return memberFrom(s);
+}
+
 std::optional<MemberRecord> Store::memberByIndex(qint64 index) const
 {
     const Private::Reader reader(*d);

@@ -117,6 +117,8 @@ public:
 
     std::optional<MemberRecord> memberByName(const QString& name) const;
     std::optional<MemberRecord> memberByIndex(qint64 index) const;
+    // The member whose e-mail address this is, compared without regard to case.
+    std::optional<MemberRecord> memberByEmail(const QString& email) const;
     bool checkPassword(qint64 member, const QString& password) const;
     bool setPassword(qint64 member, const QString& password);
     bool setEmail(qint64 member, const QString& email);

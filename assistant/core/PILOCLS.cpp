@@ -94,6 +94,8 @@ PILOCLS::PILOCLS()
     addProperty(QStringLiteral("LL"), kept(&PiloGlobals::assistantAccountIndex), quiet([](const QString& v) {
                     globals().assistantAccountIndex = v;
                     globals().standAlone = false;
+                    if (g_seams.hostAccount)
+                        g_seams.hostAccount();
                 }));
     addSetter(QStringLiteral("ML"), quiet([](const QString& v) { globals().hostUserIndex = v; }));
     addSetter(QStringLiteral("nl"), quiet([](const QString& v) {
@@ -119,7 +121,11 @@ PILOCLS::PILOCLS()
                   if (c != HostCommand::None && g_seams.hostCommand)
                       g_seams.hostCommand(c, v);
               }));
-    addProperty(QStringLiteral("RL"), kept(&PiloGlobals::loginSub), quiet([](const QString& v) { globals().loginSub = v; }));
+    addProperty(QStringLiteral("RL"), kept(&PiloGlobals::loginSub), quiet([](const QString& v) {
+                    globals().loginSub = v;
+                    if (g_seams.hostLogin)
+                        g_seams.hostLogin();
+                }));
 
     addGetter(QStringLiteral("AG"), [] { return QVariant(globals().state); });
     addGetter(QStringLiteral("BG"), [] {

@@ -33,6 +33,8 @@ struct ClassSeams {
     std::function<void(const QString& except)> hideAll;    // nl False
     std::function<void(const QString& url, const QString& caption)> openWebWindow;
     std::function<void(HostCommand command, const QString& text)> hostCommand;
+    std::function<void()> hostAccount; // LL: the login window takes the host's account
+    std::function<void()> hostLogin;   // RL: the automatic login
 };
 ClassSeams& classSeams();
 

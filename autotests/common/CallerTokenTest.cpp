@@ -73,6 +73,21 @@ TEST(CallerToken, TestTokenUsesLoginNameForTheBlank)
     EXPECT_FALSE(token::checkTestToken(builtAt(clock, 125, [] { return token::buildTestToken("t", "u"); }), "t", "u"));
 }
 
+TEST(CallerToken, SecondLineTokenCarriesTheCallerValueAsItStands)
+{
+    ScopedManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 5, 7)));
+    EXPECT_EQ(shared::secondLineCallerConstant().size(), 50);
+    // After a login the caller value is the member's chat name, Chinese included.
+    const QString member = QString::fromUtf8("张伟");
+    const QString tok = token::buildSecondLineToken(member);
+    EXPECT_EQ(DeCyptSimple(tok), "ZUB_DLL.DLL" + member + shared::secondLineCallerConstant() + "2026-03-02 09:05:07");
+    EXPECT_TRUE(token::checkSecondLineToken(tok, member));
+    EXPECT_FALSE(token::checkSecondLineToken(tok, "other"));
+    EXPECT_FALSE(token::checkSecondLineToken(CyptSimple("x" + DeCyptSimple(tok)), member));
+    EXPECT_FALSE(token::checkSecondLineToken(builtAt(clock, 120, [&] { return token::buildSecondLineToken(member); }), member));
+    EXPECT_TRUE(token::checkSecondLineToken(builtAt(clock, -3600, [&] { return token::buildSecondLineToken(member); }), member));
+}
+
 TEST(CallerToken, MinuteBoundariesNotSeconds)
 {
     // At 10:00:59 a time of 10:01:59 is one boundary ahead; 10:02:00 is two.

@@ -253,14 +253,8 @@ void FileDownload(platform::Form* owner, const QString& proxyAddress, const QStr
         if (obj.isNull())
             common::raise(common::err::CannotCreateObject, why);
         const QString nameForService = member().UserName.isEmpty() ? mainHostName() : member().UserName;
-        const bool written = obj.set(QStringLiteral("AL"), proxyAddress) && obj.set(QStringLiteral("BL"), proxyPort) &&
-                             obj.set(QStringLiteral("CL"), localPath) && obj.set(QStringLiteral("DL"), g_downloadAddress) &&
-                             obj.set(QStringLiteral("EL"), length) && obj.set(QStringLiteral("FL"), version) &&
-                             obj.set(QStringLiteral("GL"), show) && obj.set(QStringLiteral("HL"), fade) &&
-                             obj.set(QStringLiteral("LL"), QStringLiteral("qem downloading")) &&
-                             obj.set(QStringLiteral("ML"), GBShow(caption)) && obj.set(QStringLiteral("nl"), nameForService);
-        if (!written)
-            common::raise(obj.lastError(), obj.lastErrorDescription());
+        common::writeDownloadJob(obj, {proxyAddress, proxyPort, localPath, g_downloadAddress, version, length, show, fade,
+                                       GBShow(caption), nameForService});
         if (timer) {
             timer->setInterval(100);
             timer->setEnabled(true);

@@ -1,9 +1,15 @@
-// A test library that keeps every member write it receives, in order, so that the client's
-// hand-over can be read back ("WrittenMembers", "WrittenValues"); its state reads "DOING.".
+// A component that keeps every member write it receives, in order, so that a caller's hand-over
+// can be read back ("WrittenMembers", "WrittenValues"); its state reads "DOING." unless a script
+// says otherwise ("Script": states separated by ",", each read of AG takes the next, the last one
+// stays). Built as the test library, and as the second line where RECORDER_PROGID names it.
 #include "platform/Component.h"
 
 #include <QStringList>
 #include <QVariantList>
+
+#ifndef RECORDER_PROGID
+#define RECORDER_PROGID "DLL_QEM.QEMTESTCLS"
+#endif
 
 namespace {
 
@@ -13,6 +19,10 @@ public:
     {
         try {
             if (invocation.kind == platform::Invocation::Kind::Set) {
+                if (invocation.member.compare(QLatin1String("Script"), Qt::CaseInsensitive) == 0) {
+                    m_script = invocation.value.toString().split(QLatin1Char(','));
+                    return;
+                }
                 m_members << invocation.member;
                 m_values << invocation.value;
                 return;
@@ -23,7 +33,7 @@ public:
                 else if (invocation.member.compare(QLatin1String("WrittenValues"), Qt::CaseInsensitive) == 0)
                     invocation.value = m_values;
                 else if (invocation.member.compare(QLatin1String("AG"), Qt::CaseInsensitive) == 0)
-                    invocation.value = QStringLiteral("DOING.");
+                    invocation.value = m_script.size() > 1 ? m_script.takeFirst() : m_script.value(0);
                 else
                     invocation.error = platform::componentError::NoSuchMember;
                 return;
@@ -37,8 +47,9 @@ public:
 private:
     QStringList m_members;
     QVariantList m_values;
+    QStringList m_script{QStringLiteral("DOING.")};
 };
 
 } // namespace
 
-QEM_COMPONENT_FACTORY(QEM_COMPONENT_CLASS("DLL_QEM.QEMTESTCLS", RecordingTestCls))
+QEM_COMPONENT_FACTORY(QEM_COMPONENT_CLASS(RECORDER_PROGID, RecordingTestCls))
