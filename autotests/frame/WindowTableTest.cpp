@@ -6,6 +6,10 @@
 #include "tests/engine/FrmFace.h"
 #include "tests/frame/TestWindow.h"
 
+#include "platform/MessageBox.h"
+
+#include <QSet>
+
 using namespace qemtest;
 
 namespace {
@@ -20,6 +24,10 @@ const qint32 kTableIndexes[] = {
     243, 244, 248, 249, 250, 251, 252, 253, 254, 255, 256, 258, 259,
 };
 
+// Windows that build screens, groups or grids from their whole list refuse a short one at
+// the start: they end "ERROR." with their own report, never the cannot-create error.
+const QSet<qint32> kRefusesAShortList = {181, 185, 206, 209, 212, 259};
+
 } // namespace
 
 TEST_F(WindowTable, EveryIndexOpensItsWindowOrEndsInACannotCreateError)
@@ -32,11 +40,20 @@ TEST_F(WindowTable, EveryIndexOpensItsWindowOrEndsInACannotCreateError)
         makeClass(index, 4);
         m_cls.set(QStringLiteral("jl"), QStringLiteral("Q.#A#B#C@#$@2+3$4#5#6#7#8#9#10@#$@x@#$@y@#$@"));
         m_cls.set(QStringLiteral("LL"), 3);
+        // A box a window asks gets the neutral answer.
+        platform::MsgBoxScript anyBox;
         start();
         auto* face = qobject_cast<FrmFace*>(platform::findForm(QStringLiteral("FrmFace"), QString::fromLatin1(kOwner)));
         ASSERT_NE(face, nullptr);
         face->CmdStartClick(4);
-        if (isTestWindowRegistered(name)) {
+        if (kRefusesAShortList.contains(index)) {
+            ++opened;
+            EXPECT_TRUE(isTestWindowRegistered(name));
+            advanceClock(clock(), 10);
+            advanceClock(clock(), 6000);
+            EXPECT_EQ(state(), QStringLiteral("ERROR."));
+            EXPECT_NE(rs().LastErrorNumber, 429);
+        } else if (isTestWindowRegistered(name)) {
             ++opened;
             ASSERT_NE(rs().CurrentTestForm.data(), nullptr);
             EXPECT_EQ(rs().CurrentTestForm->name(), name);

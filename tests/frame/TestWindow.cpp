@@ -427,6 +427,11 @@ void TestWindow::onLoad()
 void TestWindow::TmrStartTick()
 {
     TestRunState& s = runState();
+    if (s.StateText == state::Error) {
+        // A window whose load failed never starts its run: its controls may not exist.
+        m_tmrStart->stop();
+        return;
+    }
     if (hasStartScreen()) {
         startScreenTick();
         return;
