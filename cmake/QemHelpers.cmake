@@ -14,4 +14,17 @@ function(qem_add_test name)
     NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 300)
 endfunction()
+# qem_named_sources(<var> <name>...): the .h and .cpp files of the current source folder with
+# those base names (a library split into parts names one part's files).
+function(qem_named_sources var)
+  set(found "")
+  foreach(name ${ARGN})
+    foreach(ext h cpp)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.${ext})
+        list(APPEND found ${CMAKE_CURRENT_SOURCE_DIR}/${name}.${ext})
+      endif()
+    endforeach()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
 include(QemComponent)

@@ -266,4 +266,35 @@ bool DLL_REG(const QString& path, QString& failureText, bool doRegister)
     return false;
 }
 
+void GetQEMDLFile(const QString& fileName, const QString& downloadBase, const QString& target, const DirectFetch& how)
+{
+    QString served = fileName;
+    if (served.endsWith(QLatin1String(".dll"), how.dllAnyCase ? Qt::CaseInsensitive : Qt::CaseSensitive))
+        served = served.left(served.size() - 4) + QStringLiteral(".jpg");
+    for (int attempt = 1;; ++attempt) {
+        try {
+            QByteArray bytes;
+            {
+                StageScope stage(Stage::Fetch, fileName);
+                bytes = how.openUrlBytes(downloadBase + served);
+            }
+            if (bytes.size() <= 1000)
+                raise(err::TransferTimeout, QStringLiteral("cannotdownload."));
+            if (how.oldFileMustGo && QFile::exists(target) && !QFile::remove(target))
+                raise(75, QStringLiteral("Path/File access error"));
+            QString why;
+            if (!platform::replaceCheckedFile(target, bytes, &why))
+                raise(75, why);
+            if (!how.inflate(target))
+                QFile::remove(target);
+            return;
+        } catch (const Error& e) {
+            if (e.number == err::TransferTimeout && attempt < 3)
+                continue;
+            how.report(e, fileName);
+            return;
+        }
+    }
+}
+
 } // namespace common

@@ -110,4 +110,29 @@ private:
     QString m_file;
 };
 
+struct Error;
+
+// What a library brings to the direct fetch of a component file, and the points in which its
+// fetch differs.
+struct DirectFetch {
+    // The bytes at an address (the library's hidden transfer window); may raise common::Error.
+    std::function<QByteArray(const QString& address)> openUrlBytes;
+    // Strips the picture head of the file, inflates it and writes it back; false when it does
+    // not inflate.
+    std::function<bool(const QString& path)> inflate;
+    // Reports a failure under "GetQEMDLFile" with the file name as details.
+    std::function<void(const Error& error, const QString& fileName)> report;
+    // A ".dll" name is asked for under its ".jpg" name; this says whether ".DLL" counts too.
+    bool dllAnyCase = true;
+    // Whether a failure to delete the old file ends the fetch (else the write is tried anyway).
+    bool oldFileMustGo = false;
+};
+
+// Fetches one wrapped file from `downloadBase` straight into `target` and unpacks it. Fewer than
+// 1,001 bytes raise 35761 "cannotdownload.", which repeats the whole fetch up to the third
+// attempt; any other failure, or the third, is reported and ends the routine. The file is
+// replaced whole (written beside, renamed over); a file that does not inflate is removed, so
+// the caller's check counts it as missing and fetches again.
+void GetQEMDLFile(const QString& fileName, const QString& downloadBase, const QString& target, const DirectFetch& how);
+
 } // namespace common

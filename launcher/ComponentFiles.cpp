@@ -7,9 +7,7 @@
 #include "launcher/InetFunc.h"
 #include "launcher/LauncherDefaults.h"
 #include "launcher/Main.h"
-#include "platform/CheckedFile.h"
 #include "platform/Settings.h"
-#include "platform/Signature.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,33 +34,13 @@ bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray* ou
 
 void GetQEMDLFile(const QString& fileName)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            QString name = fileName;
-            if (name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
-                name = name.left(name.size() - 4) + QStringLiteral(".jpg");
-            QByteArray bytes;
-            {
-                StageScope stage(Stage::Fetch, fileName);
-                bytes = OpenURLBytes(state().downloadBase + name);
-            }
-            if (bytes.size() <= 1000)
-                common::raise(common::err::TransferTimeout, QStringLiteral("cannotdownload."));
-            const QString target = programPath(fileName);
-            QString error;
-            if (!platform::replaceCheckedFile(target, bytes, &error))
-                common::raise(75, error);
-            // A file that does not inflate is no component: it goes, and the check fetches again.
-            if (!FileDeCompress(target, {}, nullptr, true, true))
-                QFile::remove(target);
-            return;
-        } catch (const common::Error& e) {
-            if (e.number == common::err::TransferTimeout && attempt < 3)
-                continue;
-            ErrReport(QStringLiteral("GetQEMDLFile"), e.number, e.description, fileName);
-            return;
-        }
-    }
+    common::DirectFetch how;
+    how.openUrlBytes = &OpenURLBytes;
+    how.inflate = [](const QString& path) { return FileDeCompress(path, {}, nullptr, true, true); };
+    how.report = [](const common::Error& e, const QString& name) {
+        ErrReport(QStringLiteral("GetQEMDLFile"), e.number, e.description, name);
+    };
+    common::GetQEMDLFile(fileName, state().downloadBase, programPath(fileName), how);
 }
 
 void DL_DLL_CHK()

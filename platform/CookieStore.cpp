@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QPointer>
-#include <QWebEngineCookieStore>
 
 #include <algorithm>
 
@@ -27,7 +25,7 @@ struct PendingWrite {
 };
 
 struct EngineBridge {
-    QPointer<QWebEngineCookieStore> engine;
+    std::unique_ptr<EngineCookies> engine;
     QList<PendingWrite> pending;
     QElapsedTimer age;
     bool fromEngine = false;     // a change the engine reported is being applied to the store
@@ -101,18 +99,24 @@ QUrl originOf(const QNetworkCookie& c)
     return url;
 }
 
+bool engineAlive()
+{
+    const EngineBridge& b = bridge();
+    return b.engine && b.engine->alive();
+}
+
 void pushToEngine(const QNetworkCookie& c, bool removal)
 {
     EngineBridge& b = bridge();
-    if (!b.engine || b.fromEngine)
+    if (!engineAlive() || b.fromEngine)
         return;
     dropStalePending();
     qCDebug(lcCookies) << (removal ? "to engine, remove" : "to engine") << c.toRawForm();
     b.pending.append({identityOf(c), c.value(), removal, b.age.elapsed()});
     if (removal)
-        b.engine->deleteCookie(c, originOf(c));
+        b.engine->remove(c, originOf(c));
     else
-        b.engine->setCookie(c, originOf(c));
+        b.engine->set(c, originOf(c));
 }
 
 bool isDeletion(const QNetworkCookie& c)
@@ -120,7 +124,11 @@ bool isDeletion(const QNetworkCookie& c)
     return !c.isSessionCookie() && c.expirationDate() < QDateTime::currentDateTimeUtc();
 }
 
-void engineAdded(const QNetworkCookie& c)
+} // namespace
+
+EngineCookies::~EngineCookies() = default;
+
+void engineCookieAdded(const QNetworkCookie& c)
 {
     qCDebug(lcCookies) << "engine added" << c.toRawForm();
     if (takePending(c, false))
@@ -138,7 +146,7 @@ void engineAdded(const QNetworkCookie& c)
     b.fromEngine = false;
 }
 
-void engineRemoved(const QNetworkCookie& c)
+void engineCookieRemoved(const QNetworkCookie& c)
 {
     qCDebug(lcCookies) << "engine removed" << c.toRawForm();
     if (takePending(c, true))
@@ -161,8 +169,6 @@ void engineRemoved(const QNetworkCookie& c)
     }
 }
 
-} // namespace
-
 CookieStore* cookieStore()
 {
     // Lives until the process ends; the transfer objects never take ownership of it.
@@ -174,9 +180,9 @@ void CookieStore::clear()
 {
     setAllCookies({});
     EngineBridge& b = bridge();
-    if (b.engine && !b.fromEngine) {
+    if (engineAlive() && !b.fromEngine) {
         b.pending.clear();
-        b.engine->deleteAllCookies();
+        b.engine->removeAll();
     }
 }
 
@@ -205,26 +211,20 @@ bool CookieStore::deleteCookie(const QNetworkCookie& cookie)
     return removed;
 }
 
-void bridgeEngineCookies(QWebEngineCookieStore* engine)
+void attachEngineCookies(std::unique_ptr<EngineCookies> engine)
 {
     EngineBridge& b = bridge();
-    if (b.engine == engine)
-        return;
-    if (b.engine)
-        QObject::disconnect(b.engine, nullptr, cookieStore(), nullptr);
-    b.engine = engine;
+    b.engine = std::move(engine);
     b.pending.clear();
-    if (!engine)
+    if (!b.engine)
         return;
-    QObject::connect(engine, &QWebEngineCookieStore::cookieAdded, cookieStore(), &engineAdded);
-    QObject::connect(engine, &QWebEngineCookieStore::cookieRemoved, cookieStore(), &engineRemoved);
     for (const QNetworkCookie& c : cookieStore()->allCookies())
         pushToEngine(c, false);
 }
 
 bool engineCookieWritesPending()
 {
-    if (!bridge().engine)
+    if (!engineAlive())
         return false;
     dropStalePending();
     return !bridge().pending.isEmpty();

@@ -2,8 +2,9 @@
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QUrl>
 
-class QWebEngineCookieStore;
+#include <memory>
 
 namespace platform {
 
@@ -24,10 +25,28 @@ public:
 
 CookieStore* cookieStore();
 
-// Ties the store to the browser engine's cookie store, both ways: what the store learns is
-// written to the engine, and what the engine's pages receive comes into the store. The
-// browser panes' profile calls this once; its cookies are pushed across at once.
-void bridgeEngineCookies(QWebEngineCookieStore* engine);
+// The browser engine's side of the store. The store itself knows no browser (programs without
+// windows link it); the GUI library installs this side when its panes' profile is made.
+class EngineCookies {
+public:
+    virtual ~EngineCookies();
+    // False once the engine's store is gone: nothing more is sent to it.
+    virtual bool alive() const = 0;
+    // Writes reach the engine asynchronously; it confirms each through engineCookieAdded or
+    // engineCookieRemoved.
+    virtual void set(const QNetworkCookie& cookie, const QUrl& origin) = 0;
+    virtual void remove(const QNetworkCookie& cookie, const QUrl& origin) = 0;
+    virtual void removeAll() = 0;
+};
+
+// Ties the store to the engine's side, both ways: what the store learns is written to the
+// engine, and what the engine reports (below) comes into the store. Every cookie held now is
+// pushed across at once. nullptr unties it.
+void attachEngineCookies(std::unique_ptr<EngineCookies> engine);
+
+// What the engine reports: a cookie its pages received or confirmed, one it removed.
+void engineCookieAdded(const QNetworkCookie& cookie);
+void engineCookieRemoved(const QNetworkCookie& cookie);
 
 // True while cookies written to the engine are not yet confirmed by it. The engine writes
 // asynchronously, so a pane pumps until this is false before it navigates.

@@ -23,6 +23,10 @@ QList<std::function<bool(int)>> g_activityHolds;
 int g_nextHold = 1;
 // How long in real time work in flight may stand still before it no longer holds the clock.
 constexpr int kActivityMs = 3000;
+// Work that moved this recently holds the clock even while a peer keeps requests waiting on
+// purpose: a request just sent may not have reached that peer yet, and a jump now would time it
+// out before the peer saw it.
+constexpr int kFreshActivityMs = 500;
 
 bool released()
 {
@@ -38,9 +42,12 @@ bool jumpHeld()
         if (h.second && h.second())
             return true;
     bool moving = false;
-    for (const auto& a : g_activityHolds)
+    bool fresh = false;
+    for (const auto& a : g_activityHolds) {
         moving = moving || a(kActivityMs);
-    return moving && !released();
+        fresh = fresh || a(kFreshActivityMs);
+    }
+    return fresh || (moving && !released());
 }
 std::vector<qint64> g_waitDeadlines; // deadlines of the waits running now, innermost last
 

@@ -31,7 +31,8 @@ void removeManualJumpHold(int id);
 // The hold a layer of this process keeps while its own work is in flight and moving (a
 // transfer, a page load: Inet and WebPane register theirs once, themselves): it holds only
 // while the work has moved within the last few real seconds, and lets go while a peer says it
-// keeps a request waiting on purpose (a release below), since that work will not move.
+// keeps a request waiting on purpose (a release below), since that work will not move; work that
+// moved within the last half second holds even then (a request just sent may not be there yet).
 void addActivityHold(std::function<bool(int withinMs)> moving);
 // While a release returns true (a peer holds a request on purpose), activity holds let go.
 int addManualJumpRelease(std::function<bool()> release);

@@ -3,6 +3,7 @@
 #include "platform/FontMap.h"
 
 #include "platform/CookieStore.h"
+#include "platform/EngineCookieBridge.h"
 #include "platform/Wait.h"
 
 #include <QCoreApplication>

@@ -1,16 +1,13 @@
 #include "service/SampleData.h"
 
 #include "common/Scrambler.h"
+#include "service/Raster.h"
 
-#include <QBuffer>
-#include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <QSaveFile>
 
 #ifndef QEM_SAMPLE_DATA_DIR
@@ -320,26 +317,14 @@ QByteArray SampleData::staticFile(const QString& relativePath) const
 QList<QByteArray> SampleData::generatePictures(int index, int count)
 {
     QList<QByteArray> pictures;
+    constexpr quint32 kBlack = 0x000000;
     for (int i = 0; i < count; ++i) {
-        QImage image(240, 180, QImage::Format_RGB32);
-        const QColor back = QColor::fromHsv((index * 37 + i * 53) % 360, 90, 235);
-        image.fill(back);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, false);
+        Raster image(240, 180, Raster::fromHsv((index * 37 + i * 53) % 360, 90, 235));
         // A target shape in the upper half and eight pieces below it, each a different colour.
-        p.setBrush(QColor::fromHsv((i * 71) % 360, 200, 180));
-        p.setPen(Qt::black);
-        p.drawEllipse(QRect(80 + (i % 3) * 10, 10, 80, 70));
-        for (int b = 0; b < 8; ++b) {
-            p.setBrush(QColor::fromHsv((i * 71 + b * 45) % 360, 160, 200));
-            p.drawRect(QRect(8 + (b % 4) * 58, 95 + (b / 4) * 42, 50, 36));
-        }
-        p.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        pictures << bytes;
+        image.drawEllipse(QRect(80 + (i % 3) * 10, 10, 80, 70), Raster::fromHsv((i * 71) % 360, 200, 180), kBlack);
+        for (int b = 0; b < 8; ++b)
+            image.drawRect(QRect(8 + (b % 4) * 58, 95 + (b / 4) * 42, 50, 36), Raster::fromHsv((i * 71 + b * 45) % 360, 160, 200), kBlack);
+        pictures << image.png();
     }
     return pictures;
 }

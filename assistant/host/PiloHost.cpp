@@ -62,6 +62,8 @@ void onState(platform::ObjectRef& object, const QString& state)
 
 void install()
 {
+    // A new installation records the writes of its own hand-over only.
+    g_writes.clear();
     launcher::HandOverTarget target;
     target.answerTag = QStringLiteral("XW");
     target.fileName = QLatin1String(kAssistantFile);

@@ -24,7 +24,6 @@ protected:
     {
         QFile::remove(platform::settingsFile());
         resetGlobals();
-        platform::setManualQuietMs(100);
         m_service.enableSecondPort();
         ASSERT_TRUE(m_service.start());
         globals().BaseURL = m_service.baseUrl();
@@ -39,7 +38,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::setManualQuietMs(150);
         m_service.stop();
         resetGlobals();
     }

@@ -49,7 +49,6 @@ protected:
         QFile::remove(platform::settingsFile());
         ASSERT_TRUE(m_folder.isValid());
         platform::setSetting(QStringLiteral("ProgramFolder"), m_folder.path());
-        platform::setManualQuietMs(100);
         launcher::resetLauncher();
         launcher::installLauncherReporter();
         pilo::host::install();
@@ -63,7 +62,6 @@ protected:
     void TearDown() override
     {
         launcher::resetLauncher();
-        platform::setManualQuietMs(150);
         m_service.stop();
         QFile::remove(platform::settingsFile());
     }

@@ -200,7 +200,6 @@ TEST_F(AssistantWindows, KeysFormsAndTheCardOffer)
     EXPECT_FALSE(InFormAtLevel(&pane, 11));
 
     ScopedManualClock clock;
-    platform::setManualQuietMs(2000);
     platform::ShellRecorder shell;
     globals().BaseURL = QStringLiteral("http://127.0.0.1:9");
     form("FrmPilo_Main", false);
@@ -225,7 +224,6 @@ TEST_F(AssistantWindows, KeysFormsAndTheCardOffer)
     EXPECT_EQ(shell.opened().size(), 1);
     ASSERT_NE(platform::findForm(QStringLiteral("FrmPilo_WB"), kOwner), nullptr);
     EXPECT_EQ(platform::findForm(QStringLiteral("FrmPilo_WB"), kOwner)->caption(), "QEM专业心理测验充值卡");
-    platform::setManualQuietMs(150);
 }
 
 } // namespace

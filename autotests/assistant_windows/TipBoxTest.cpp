@@ -30,7 +30,6 @@ protected:
         pilo::resetGlobals();
         pilo::globals().BaseURL = QStringLiteral("http://127.0.0.1:9");
         pilo::tipInfo() = common::TipInfo();
-        platform::setManualQuietMs(2000);
         // The library's first window, which the walk over open boxes skips.
         m_first = new platform::Form(QStringLiteral("FrmPilo_Main"), kOwner);
     }
@@ -38,7 +37,6 @@ protected:
     {
         pilo::tipSeams() = pilo::TipSeams();
         platform::unloadForms(kOwner, platform::UnloadMode::Code, true);
-        platform::setManualQuietMs(150);
         pilo::resetGlobals();
     }
     static QList<TipBox*> boxes()
@@ -93,9 +91,7 @@ TEST_F(AssistantTipBox, AnswersAndTheCountdown)
     ASSERT_EQ(webWindows().size(), 1);
     EXPECT_EQ(webWindows().first()->vMyCap, "Korvane Helper 2011");
 
-    // Nobody answers a modal question for 15 seconds: cancelled. Nothing waits for the page
-    // here, so the clock may move on after short quiet moments.
-    platform::setManualQuietMs(100);
+    // Nobody answers a modal question for 15 seconds: cancelled.
     const qint64 start = m_clock->monotonicMs();
     bool sawModal = false;
     whileOpen([&](TipBox*) { sawModal = pilo::globals().tipModalOpen; });
@@ -105,7 +101,6 @@ TEST_F(AssistantTipBox, AnswersAndTheCountdown)
     EXPECT_FALSE(pilo::tipInfo().Confirmed);
     EXPECT_GE(m_clock->monotonicMs() - start, 15000);
     EXPECT_FALSE(pilo::globals().tipModalOpen);
-    platform::setManualQuietMs(2000);
 
     // Seconds 0 and 1 close at the first tick.
     for (int seconds : {0, 1}) {

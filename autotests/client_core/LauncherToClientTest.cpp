@@ -48,7 +48,6 @@ TEST(LauncherToClient, TheLaunchersHandOverRunsTheClientsStartUpToTheLoginWindow
     ASSERT_TRUE(folder.isValid());
     platform::setSetting(QStringLiteral("ProgramFolder"), folder.path());
     ScopedManualClock clock;
-    platform::setManualQuietMs(100);
     launcher::resetLauncher();
     launcher::installLauncherReporter();
 
@@ -97,7 +96,6 @@ TEST(LauncherToClient, TheLaunchersHandOverRunsTheClientsStartUpToTheLoginWindow
 
     launcher::resetLauncher();
     common::installReporter({});
-    platform::setManualQuietMs(150);
     service.stop();
     QFile::remove(platform::settingsFile());
 }

@@ -88,7 +88,6 @@ protected:
     {
         ClientTest::SetUp();
         // The boxes wait on no peer: their countdowns may move the clock at once.
-        platform::setManualQuietMs(100);
         install(servedDir(), QStringLiteral("QEML2010.dll"));
         LANGobjCreate();
         m_first = new platform::Form(QStringLiteral("FrmLogin"), QLatin1String(kOwner));

@@ -6,25 +6,14 @@
 #include "client/core/WindowSeams.h"
 #include "platform/Wait.h"
 #include "platform/WebPane.h"
+#include "support/ManualTime.h"
 
 #include <QElapsedTimer>
 
 // Steps of the introduction's road the tests share.
 namespace clienttest {
 
-// Waits (pumping, the manual clock moving a second at most at a time) until the condition
-// holds or a real minute has passed.
-inline bool eventually(const std::function<bool()>& condition, qint64 realMs = 60000)
-{
-    QElapsedTimer real;
-    real.start();
-    while (!condition()) {
-        if (real.elapsed() > realMs)
-            return false;
-        platform::waitUntil(condition, 1000);
-    }
-    return true;
-}
+using ::eventually;
 
 // Waits until the introduction window that has just opened shows its introduction page loaded
 // to its end (or, for an account with assigned tests, the question page); null when no window

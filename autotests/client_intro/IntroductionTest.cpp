@@ -15,8 +15,10 @@
 #include "platform/Component.h"
 #include "platform/Form.h"
 #include "platform/PictureBox.h"
+#include "platform/Timer.h"
 #include "service/SampleData.h"
 #include "support/ScriptedTips.h"
+#include "support/ServedComponents.h"
 
 #include <QFile>
 #include <QWebEnginePage>
@@ -238,11 +240,13 @@ TEST_P(IntroductionForgedHeader, IsRefusedWithAMessageAndAReport)
 }
 
 // The test library's download failing: three failed tries end the job with "ERROR." (a
-// notice, the introduction closes), and a file that arrives but never unpacks is fetched three
-// times, after which the hand-over gives up and leaves the introduction open.
+// notice, the introduction closes); a download the client stops while the library flows ends
+// with "ABORT." (the introduction closes without a notice); and a file that arrives but never
+// unpacks is fetched three times, after which the hand-over gives up and leaves the
+// introduction open.
 struct LibraryDownloadCase {
     const char* name;
-    enum Fault { FailEveryTry, NeverUnpacks } fault;
+    enum Fault { FailEveryTry, StoppedWhileFlowing, NeverUnpacks } fault;
     int downloads;
     bool notice;
     bool introductionStays;
@@ -255,11 +259,13 @@ TEST_P(IntroductionLibraryDownload, EndsAsTheDownloadEnded)
     const LibraryDownloadCase& c = GetParam();
     const QString path = QStringLiteral("/qem/dll/dl/qem2010.jpg");
     logInMember(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
-    qemm::handOverAttempts() = 0;
 
     switch (c.fault) {
     case LibraryDownloadCase::FailEveryTry:
         m_service.failNext(path, 3);
+        break;
+    case LibraryDownloadCase::StoppedWhileFlowing:
+        m_service.addSlowPage(path, QByteArray(256 * 1024, 'x'), 40, 50);
         break;
     case LibraryDownloadCase::NeverUnpacks:
         m_service.server().addPage(path, [](service::Call& call) {
@@ -271,11 +277,27 @@ TEST_P(IntroductionLibraryDownload, EndsAsTheDownloadEnded)
     ScriptedTips tips;
     qemm::FrmIntro* intro = openIntroduction(304);
     ASSERT_NE(intro, nullptr);
+    // Once the library flows, the client stops the download as it stops all of its downloads.
+    // The download runs inside a pumped wait of its own: a timer checks it from there, and the
+    // clock moves on while the library flows.
+    bool stopped = false;
+    platform::Timer stopper(100, nullptr);
+    QObject::connect(&stopper, &platform::Timer::timeout, [&] {
+        platform::ObjectRef& job = qemm::downloadObject();
+        if (!stopped && !job.isNull() && job.get(QStringLiteral("AG")).toString().toInt() > 0)
+            stopped = job.set(QStringLiteral("ZL"), 1);
+    });
+    std::unique_ptr<TimeFlies> flies;
+    if (c.fault == LibraryDownloadCase::StoppedWhileFlowing) {
+        stopper.start();
+        flies = std::make_unique<TimeFlies>([] { return true; }, 100);
+    }
     intro->PicSubCmd_Click(4);
     ASSERT_TRUE(answerQuestionPage(intro));
     ASSERT_TRUE(eventually([&] {
         return c.introductionStays ? qemm::handOverAttempts() > 3 : qemm::FrmIntro::current() == nullptr;
     })) << "the hand-over did not end";
+    EXPECT_EQ(stopped, c.fault == LibraryDownloadCase::StoppedWhileFlowing);
 
     EXPECT_EQ(requestCount(path), c.downloads);
     EXPECT_TRUE(qemm::testLibraryObject().isNull());
@@ -294,12 +316,12 @@ TEST_P(IntroductionLibraryDownload, EndsAsTheDownloadEnded)
         EXPECT_EQ(requestCount(path), c.downloads);
         qemm::FrmIntro::current()->Unload();
     }
-    qemm::handOverAttempts() = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, IntroductionLibraryDownload,
     ::testing::Values(LibraryDownloadCase{"error", LibraryDownloadCase::FailEveryTry, 3, true, false},
+                      LibraryDownloadCase{"abort", LibraryDownloadCase::StoppedWhileFlowing, 1, false, false},
                       LibraryDownloadCase{"third_attempt", LibraryDownloadCase::NeverUnpacks, 3, false, true}),
     [](const ::testing::TestParamInfo<LibraryDownloadCase>& info) { return std::string(info.param.name); });
 

@@ -39,8 +39,6 @@ protected:
         if (HasFatalFailure())
             return;
         road::useSampleData(m_service.dataDir());
-        // The service is a real peer: a wait that hears nothing for this long moves the clock.
-        platform::setManualQuietMs(250);
     }
 
     void TearDown() override

@@ -23,7 +23,6 @@ protected:
     void SetUp() override
     {
         ResultTest::SetUp();
-        platform::setManualQuietMs(500);
     }
 
     // A page in place of the service's upload page: pieces and commit answered from lists

@@ -117,14 +117,11 @@ TEST_F(Watch, AnEndedRunWhoseUploadFailsIsKeptAndSentOnceByTheNextIntroduction)
         const bool down = QLatin1String(c.fault) == QLatin1String("the service is down");
         if (down) {
             state().MainSite = deadSite;
-            // A refused connection answers at once: the clock need not wait long for it.
-            platform::setManualQuietMs(50);
         }
         m_tips.answer(platform::TipBoxAnswer::Cancel, question);
         run->state = QStringLiteral("END.");
         ASSERT_TRUE(watchEnds());
         state().MainSite = site;
-        platform::setManualQuietMs(250);
         m_service.clearSwitches();
 
         EXPECT_EQ(store().resultCount(memberIndex(), 304), 0);
@@ -154,12 +151,10 @@ TEST_F(Watch, AResultKeptWhileTheServiceWasDownIsSentOnceWhenTheMemberOpensTheTe
     run->answers = road::answerString({1, 2, 3, 4, 1, 2});
     run->times = road::timeString({900, 800, 700, 600, 500, 400});
     state().MainSite = QStringLiteral("http://127.0.0.1:1");
-    platform::setManualQuietMs(50);
     m_tips.answer(platform::TipBoxAnswer::Cancel, QStringLiteral("是否确定要重新递交测验结果？"));
     run->state = QStringLiteral("END.");
     ASSERT_TRUE(watchEnds());
     state().MainSite = site;
-    platform::setManualQuietMs(250);
     const QString kept = stem(304).section(QLatin1Char('/'), -1) + QStringLiteral(".fail.atd");
     ASSERT_EQ(pendingFiles(), QStringList{kept});
     ASSERT_EQ(store().resultCount(memberIndex(), 304), 0);

@@ -29,8 +29,6 @@ class TipBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The browser engine answers from other processes: the manual clock waits for it.
-        platform::setManualQuietMs(2000);
         style.owner = kOwner;
         style.pictures = common::defaultTipPictures();
         // The library's first window (its main window), which the walk over open boxes skips.
@@ -39,7 +37,6 @@ protected:
     void TearDown() override
     {
         platform::unloadForms(kOwner, platform::UnloadMode::Code, true);
-        platform::setManualQuietMs(150);
     }
 
     TipAnswer ask(const QString& text, int timeOut = 30, const QString& help = {})
@@ -200,7 +197,6 @@ TEST_F(TipBoxTest, ALinkClickGoesToTheLibraryAndClosesTheBoxWithCancel)
 
 TEST_F(TipBoxTest, AScriptAnswersModalBoxesAndRecordsNotices)
 {
-    platform::setManualQuietMs(20); // no browser engine here: waits may move the clock at once
     ScriptedTips script;
     script.answer(platform::TipBoxAnswer::Confirm, QStringLiteral("现在支付"))
         .answer(platform::TipBoxAnswer::TimeOut);
@@ -217,7 +213,6 @@ TEST_F(TipBoxTest, AScriptAnswersModalBoxesAndRecordsNotices)
 
 TEST_F(TipBoxTest, ABoxOtherThanTheExpectedOneIsAnsweredCancelNeverWithItsAnswer)
 {
-    platform::setManualQuietMs(20);
     platform::TipBoxScript script;
     QStringList failures;
     script.setFailureHandler([&failures](const QString& why) { failures << why; });

@@ -131,7 +131,6 @@ TEST_F(Components, FailuresComeBackAsErrorNumbers)
 TEST_F(Components, AMemberWriteRunsAPumpedWaitWhileTheCallersTimerReadsItsState)
 {
     ScopedManualClock clock;
-    setManualQuietMs(5);
     const QString path = installWithZlib(testServedDir(), "QemProbe2010.dll");
     ASSERT_EQ(registerComponent(path), RegistrationCode::Registered);
     ObjectRef job = createObject("QEMPROBE.ProbeCls");
@@ -154,13 +153,11 @@ TEST_F(Components, AMemberWriteRunsAPumpedWaitWhileTheCallersTimerReadsItsState)
     for (int i = 1; i < seen.size(); ++i)
         EXPECT_GE(seen[i].toInt(), seen[i - 1].toInt()) << seen.join(',').toStdString();
     EXPECT_EQ(job.get("AG").toString(), "END.");
-    setManualQuietMs(150);
 }
 
 TEST_F(Components, ReleasingEndsTheObjectButNotWhileItsMemberRuns)
 {
     ScopedManualClock clock;
-    setManualQuietMs(5);
     const QString path = installWithZlib(testServedDir(), "QemProbe2010.dll");
     ASSERT_EQ(registerComponent(path), RegistrationCode::Registered);
     const QString marker = file("destroyed.txt");
@@ -203,7 +200,6 @@ TEST_F(Components, ReleasingEndsTheObjectButNotWhileItsMemberRuns)
         scoped.set("DestroyMarker", marker);
     }
     EXPECT_TRUE(QFile::exists(marker));
-    setManualQuietMs(150);
 }
 
 TEST_F(Components, RegistrationCodesAndUnregistration)

@@ -22,10 +22,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
-#include <chrono>
-#include <thread>
 
 using platform::ObjectRef;
 
@@ -53,34 +49,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// A page that sends `bytes` slowly, in `pieces` parts; with `announce` false it names no length.
-void addSlowPage(service::Server& server, const QString& path, const QByteArray& bytes, int pieces, int pauseMs,
-                 bool announce = true)
-{
-    server.addPage(path, [bytes, pieces, pauseMs, announce](service::Call& call) {
-        auto data = std::make_shared<QByteArray>(bytes);
-        const size_t piece = size_t(bytes.size() / pieces + 1);
-        if (announce) {
-            call.response().set_content_provider(size_t(data->size()), "image/jpeg",
-                                                 [data, piece, pauseMs](size_t offset, size_t, httplib::DataSink& sink) {
-                                                     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-                                                     sink.write(data->constData() + offset,
-                                                                std::min<size_t>(piece, size_t(data->size()) - offset));
-                                                     return true;
-                                                 });
-        } else {
-            call.response().set_chunked_content_provider("image/jpeg", [data, piece, pauseMs](size_t offset, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-                if (offset >= size_t(data->size())) {
-                    sink.done();
-                    return true;
-                }
-                sink.write(data->constData() + offset, std::min<size_t>(piece, size_t(data->size()) - offset));
-                return true;
-            });
-        }
-    });
-}
 
 } // namespace
 
@@ -160,13 +128,11 @@ class DownloadJob : public DownloadLibrary {
 protected:
     void SetUp() override
     {
-        platform::setManualQuietMs(100);
         DownloadLibrary::SetUp();
     }
     void TearDown() override
     {
         DownloadLibrary::TearDown();
-        platform::setManualQuietMs(150);
     }
     ScopedManualClock m_clock;
     ScriptedBoxes m_boxes;
@@ -247,7 +213,7 @@ TEST_F(DownloadJob, TokensAreChecked)
 TEST_F(DownloadJob, TheCancelButtonAsksAndZLCancelsWithoutAsking)
 {
     writeFile(m_target, "old");
-    addSlowPage(m_service.server(), QStringLiteral("/slow/payload.jpg"), m_payload, 30, 30);
+    m_service.addSlowPage(QStringLiteral("/slow/payload.jpg"), m_payload, 30, 30);
     // The person presses the cancel button and then says No: the download goes on.
     m_boxes.answer(platform::mb::No, QStringLiteral("是否要中断正在进行的下载服务？"));
     // The caller's poller: reads the state every 100 ms; once the data flows the button is
@@ -290,7 +256,7 @@ TEST_F(DownloadJob, TheCancelButtonAsksAndZLCancelsWithoutAsking)
 
 TEST_F(DownloadJob, AnAnswerWithoutLengthIsMeasuredAgainstEightMillionBytes)
 {
-    addSlowPage(m_service.server(), QStringLiteral("/nolength/payload.jpg"), m_payload, 10, 20, false);
+    m_service.addSlowPage(QStringLiteral("/nolength/payload.jpg"), m_payload, 10, 20, false);
     QStringList percents;
     platform::Timer poller(100, nullptr);
     QObject::connect(&poller, &platform::Timer::timeout, [&] { percents << m_obj.get("AG").toString(); });
@@ -312,7 +278,7 @@ TEST_F(DownloadJob, AnAnswerWithoutLengthIsMeasuredAgainstEightMillionBytes)
 TEST_F(DownloadLibrary, TheProgressWindowShowsProgressTimesAndSpeed)
 {
     const QByteArray large = randomBytes(1200000, 3);
-    addSlowPage(m_service.server(), QStringLiteral("/slow/large.jpg"), large, 40, 45);
+    m_service.addSlowPage(QStringLiteral("/slow/large.jpg"), large, 40, 45);
     QImage picture;
     QString elapsed, left, speed, amount;
     int barWidth = 0, frameWidth = 0;

@@ -78,8 +78,6 @@ protected:
 
 TEST_F(ComponentRun, TheServedLibraryChecksItsCallerAndReportsTestsItDoesNotCarry)
 {
-    const int quiet = platform::manualQuietMs();
-    platform::setManualQuietMs(300); // the service is a real peer
     ServiceFixture service;
     ASSERT_TRUE(service.start());
     create(QStringLiteral(QEM_SERVED_DIR));
@@ -113,7 +111,6 @@ TEST_F(ComponentRun, TheServedLibraryChecksItsCallerAndReportsTestsItDoesNotCarr
 
     m_obj.release();
     EXPECT_TRUE(platform::openForms(kOwner).isEmpty());
-    platform::setManualQuietMs(quiet);
 }
 
 TEST_F(ComponentRun, ATestWindowRunsTheDisciplineToTheEnd)

@@ -21,8 +21,6 @@ protected:
     {
         EngineTest::SetUp();
         // A wait moves the manual clock only after the service had a real moment to answer.
-        m_quiet = platform::manualQuietMs();
-        platform::setManualQuietMs(300);
         ASSERT_TRUE(service.start());
         service.server().addPage(kLogPage, [](service::Call& call) { call.answer(QStringLiteral("OK.\r\n")); });
         resetRunState();
@@ -34,7 +32,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::setManualQuietMs(m_quiet);
         EngineTest::TearDown();
     }
     QList<service::LogEntry> reports() { return service.requestsTo(kErrorPage); }
@@ -49,7 +46,6 @@ protected:
     }
 
     ServiceFixture service;
-    int m_quiet = 150;
 };
 
 } // namespace

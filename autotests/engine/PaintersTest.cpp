@@ -177,11 +177,6 @@ TEST_F(Painters, TitleBandTakesTheColourOfItsStyle)
 TEST_F(Painters, TheLibrarysMessageBoxShowsItsPanelButtonsAndAnswers)
 {
     rs().PixelScale = 1;
-    // The browser engine answers from other processes: the manual clock waits for it.
-    platform::setManualQuietMs(5000);
-    struct Restore {
-        ~Restore() { platform::setManualQuietMs(150); }
-    } restore;
     // A notice: not modal; its picture shows the band, the close picture and the strip.
     FrmTipShow(QStringLiteral("测验即将开始。\r\n请做好准备。"), false, true, 5, {}, {}, {}, {}, {}, true, true);
     auto* box = qobject_cast<common::TipBox*>(platform::findForm(QStringLiteral("FrmTip"), QString::fromLatin1(kOwner)));

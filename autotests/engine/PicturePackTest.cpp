@@ -71,7 +71,6 @@ class PicturePacks : public EngineTest {
 protected:
     void TearDown() override
     {
-        platform::setManualQuietMs(m_quiet);
         EngineTest::TearDown();
     }
 
@@ -109,14 +108,12 @@ protected:
         return !installServedComponent(QStringLiteral("qemd2010.dll"), {QStringLiteral(QEM_SERVED_DIR)}).isEmpty();
     }
 
-    int m_quiet = platform::manualQuietMs();
 };
 
 } // namespace
 
 TEST_F(PicturePacks, AServedPackIsFetchedInflatedAndCutIntoTheWindowsPictures)
 {
-    platform::setManualQuietMs(300); // the service is a real peer
     ServiceFixture service;
     ASSERT_TRUE(service.start());
     ASSERT_TRUE(installDownloadLibrary());
@@ -157,7 +154,6 @@ TEST_F(PicturePacks, AServedPackIsFetchedInflatedAndCutIntoTheWindowsPictures)
 
 TEST_F(PicturePacks, ADamagedOrMissingPackEndsTheRunWithAbortAndCutsNothing)
 {
-    platform::setManualQuietMs(300);
     ServiceFixture service;
     ASSERT_TRUE(service.start());
     const Pack pack = makePack(2);

@@ -120,7 +120,6 @@ class Questionnaire : public EngineTest {
 protected:
     void TearDown() override
     {
-        platform::setManualQuietMs(m_quiet);
         EngineTest::TearDown();
     }
 
@@ -158,14 +157,12 @@ protected:
     // The item shown now, by its number.
     int shownItem() { return rs().ItemOrder[rs().CurrentItem]; }
 
-    int m_quiet = platform::manualQuietMs();
 };
 
 } // namespace
 
 TEST_F(Questionnaire, MixedItemCodesRunWithClicksKeysAndTimeOutsToTheirStrings)
 {
-    platform::setManualQuietMs(300); // the error page is a real peer
     ServiceFixture service;
     ASSERT_TRUE(service.start());
 

@@ -76,17 +76,6 @@ QByteArray randomBytes(int n)
     return bytes;
 }
 
-// A manual clock for a test against the real service: a wait moves the clock on only after the
-// service has had a generous real moment to answer, even on a busy machine.
-class ManualClockWithRealPeer : public ScopedManualClock {
-public:
-    ManualClockWithRealPeer() : m_quiet(platform::manualQuietMs()) { platform::setManualQuietMs(500); }
-    ~ManualClockWithRealPeer() { platform::setManualQuietMs(m_quiet); }
-
-private:
-    int m_quiet;
-};
-
 class InetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -247,7 +236,7 @@ TEST_F(InetTest, KeepsTheSessionCookieBetweenRequests)
 
 TEST_F(InetTest, TimesOutWithError35761AgainstAHangingEndpoint)
 {
-    ManualClockWithRealPeer clock;
+    ScopedManualClock clock;
     QElapsedTimer real;
     real.start();
     service.hang(QStringLiteral("/echo"));
@@ -274,7 +263,7 @@ TEST_F(InetTest, TimesOutWithError35761AgainstAHangingEndpoint)
 
 TEST_F(InetTest, ReadFailsWithError35761WhenTheAnswerStalls)
 {
-    ManualClockWithRealPeer clock;
+    ScopedManualClock clock;
     auto released = std::make_shared<std::atomic<bool>>(false);
     service.server().addPage(QStringLiteral("/stall"), [released](Call& call) {
         call.response().set_content_provider(
@@ -309,7 +298,7 @@ TEST_F(InetTest, RefusedConnectionFailsAtOnce)
     const QString url = QStringLiteral("http://127.0.0.1:%1/echo").arg(probe.serverPort());
     probe.close();
 
-    ManualClockWithRealPeer clock;
+    ScopedManualClock clock;
     Inet inet;
     inet.setRequestTimeout(25);
     const Transfer t = run(inet, url);

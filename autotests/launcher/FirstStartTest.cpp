@@ -6,10 +6,7 @@
 #include "platform/Component.h"
 #include "platform/Signature.h"
 
-#include <httplib.h>
 
-#include <chrono>
-#include <thread>
 
 using namespace launcher;
 
@@ -100,16 +97,7 @@ TEST_F(LauncherTest, ProgressFollowsTheStepsBands)
     serve();
     const QByteArray client = fileBytes(component("QEMM2010.dll").folder + "/QEMM2010.jpg");
     ASSERT_FALSE(client.isEmpty());
-    m_service.server().addPage("/qem/dll/dl/QEMM2010.jpg", [client](service::Call& call) {
-        auto data = std::make_shared<QByteArray>(client);
-        call.response().set_content_provider(size_t(data->size()), "image/jpeg",
-                                             [data](size_t offset, size_t, httplib::DataSink& sink) {
-                                                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
-                                                 const size_t n = std::min<size_t>(data->size() - offset, data->size() / 12 + 1);
-                                                 sink.write(data->constData() + offset, n);
-                                                 return true;
-                                             });
-    });
+    m_service.addSlowPage(QStringLiteral("/qem/dll/dl/QEMM2010.jpg"), client, 12, 60);
     TimeFlies flies([] { return true; }, 100);
     startAndWaitForHandOver();
     const QStringList seen = state().progressShown;

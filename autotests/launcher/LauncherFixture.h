@@ -55,8 +55,6 @@ protected:
         QFile::remove(platform::settingsFile());
         ASSERT_TRUE(m_folder.isValid());
         platform::setSetting(QStringLiteral("ProgramFolder"), m_folder.path());
-        // Loopback answers come within milliseconds; a quiet tenth of a second moves the clock.
-        platform::setManualQuietMs(100);
         launcher::resetLauncher();
         launcher::installLauncherReporter();
         ASSERT_TRUE(m_service.start());
@@ -75,7 +73,6 @@ protected:
     {
         launcher::resetLauncher();
         common::installReporter({});
-        platform::setManualQuietMs(150);
         m_service.stop();
         QFile::remove(platform::settingsFile());
     }

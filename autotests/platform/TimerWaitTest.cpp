@@ -12,20 +12,17 @@ using namespace platform;
 TEST(Wait, TwentyFiveSecondTimeOutPassesInNoRealTime)
 {
     ScopedManualClock clock;
-    setManualQuietMs(5);
     QElapsedTimer real;
     real.start();
     const qint64 t0 = clock->monotonicMs();
     EXPECT_FALSE(waitUntil([] { return false; }, 25000));
     EXPECT_GE(clock->monotonicMs() - t0, 25000);
     EXPECT_LT(real.elapsed(), 2000);
-    setManualQuietMs(150);
 }
 
 TEST(Wait, ConditionEndsTheWaitEarly)
 {
     ScopedManualClock clock;
-    setManualQuietMs(5);
     Timer t(300, nullptr);
     bool flag = false;
     QObject::connect(&t, &Timer::timeout, [&] { flag = true; });
@@ -33,13 +30,11 @@ TEST(Wait, ConditionEndsTheWaitEarly)
     const qint64 t0 = clock->monotonicMs();
     EXPECT_TRUE(waitUntil([&] { return flag; }, 25000));
     EXPECT_EQ(clock->monotonicMs() - t0, 300);
-    setManualQuietMs(150);
 }
 
 TEST(Timer, FiresInOrderInsideNestedWaits)
 {
     ScopedManualClock clock;
-    setManualQuietMs(5);
     QStringList log;
     Timer fast(100, nullptr), slow(250, nullptr);
     QObject::connect(&fast, &Timer::timeout, [&] { log << QString("fast@%1").arg(clock->monotonicMs()); });
@@ -62,7 +57,6 @@ TEST(Timer, FiresInOrderInsideNestedWaits)
                                   // the slow timer, overdue when its handler returns, ticks at once
                                   "slow-done@550", "slow@550"};
     EXPECT_EQ(log, expected);
-    setManualQuietMs(150);
 }
 
 TEST(Timer, DisableAndIntervalChangeRestartTheCount)

@@ -40,8 +40,8 @@ protected:
         platform::setSetting(QStringLiteral("Client/MainSite"), m_service.baseUrl());
         platform::setSetting(QStringLiteral("Client/AssistantSite"), m_service.baseUrl());
         platform::setSetting(QStringLiteral("Client/AssistantHost"), QStringLiteral("127.0.0.1"));
-        // Loopback answers come within milliseconds, but a loaded machine may take longer; a
-        // wait that hears nothing for this long moves the manual clock on.
+        // The client's panes wait on the browser engine, which answers from other processes in
+        // its own time: a wait that hears nothing for this long moves the manual clock on.
         platform::setManualQuietMs(500);
         platform::cookieStore()->clear();
         qemm::resetClientLibrary();
@@ -55,10 +55,9 @@ protected:
         // deleted now, not in a later test whose service they no longer have.
         qemm::UnloadAllForms(QString());
         platform::unloadForms(QLatin1String(qemm::kOwner), platform::UnloadMode::Code, true);
-        // The running test and the download end with the test; the rest of the library's state
-        // is put back by the next test's reset.
-        qemm::resetTestRun();
-        qemm::downloadObject().release();
+        // The whole library goes back to how a newly created class leaves it: the running test,
+        // the download and the language object end with the test that made them.
+        qemm::resetClientLibrary();
         platform::pumpFor(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_store.reset();

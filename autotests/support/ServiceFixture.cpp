@@ -17,7 +17,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -152,6 +154,33 @@ service::Server& ServiceFixture::server()
     if (!m_server)
         throw std::logic_error("the service does not run in this process");
     return *m_server;
+}
+
+void ServiceFixture::addSlowPage(const QString& path, const QByteArray& bytes, int pieces, int pauseMs, bool announce)
+{
+    server().addPage(path, [bytes, pieces, pauseMs, announce](service::Call& call) {
+        auto data = std::make_shared<QByteArray>(bytes);
+        const size_t piece = size_t(bytes.size() / std::max(1, pieces) + 1);
+        if (announce) {
+            call.response().set_content_provider(size_t(data->size()), "image/jpeg",
+                                                 [data, piece, pauseMs](size_t offset, size_t, httplib::DataSink& sink) {
+                                                     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                                                     sink.write(data->constData() + offset,
+                                                                std::min<size_t>(piece, size_t(data->size()) - offset));
+                                                     return true;
+                                                 });
+        } else {
+            call.response().set_chunked_content_provider("image/jpeg", [data, piece, pauseMs](size_t offset, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                if (offset >= size_t(data->size())) {
+                    sink.done();
+                    return true;
+                }
+                sink.write(data->constData() + offset, std::min<size_t>(piece, size_t(data->size()) - offset));
+                return true;
+            });
+        }
+    });
 }
 
 void ServiceFixture::writeManifest()

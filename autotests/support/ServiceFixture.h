@@ -47,6 +47,9 @@ public:
 
     // The server itself, to add pages or read sessions (in-process mode only).
     service::Server& server();
+    // A page that sends `bytes` slowly, in `pieces` parts `pauseMs` apart; with `announce`
+    // false it names no length (in-process mode only).
+    void addSlowPage(const QString& path, const QByteArray& bytes, int pieces, int pauseMs, bool announce = true);
 
     void failNext(const QString& path, int count, service::FailMode mode = service::FailMode::ServerError);
     void answerNext(const QString& path, int count, const QString& text);

@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 
 #include "platform/CookieStore.h"
+#include "platform/EngineCookieBridge.h"
 #include "platform/Wait.h"
 #include "platform/WebPane.h"
 

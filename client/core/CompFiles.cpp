@@ -40,11 +40,6 @@ QString cleanPath(QString path)
     return path;
 }
 
-bool removeFile(const QString& path)
-{
-    return !QFile::exists(path) || QFile::remove(path);
-}
-
 bool componentCheck(const QString& fileName, const QString& reportName)
 {
     try {
@@ -68,32 +63,23 @@ bool componentCheck(const QString& fileName, const QString& reportName)
 
 void GetQEMDLFile(const QString& fileName)
 {
-    QString served = fileName;
-    if (served.endsWith(QLatin1String(".dll")))
-        served = served.left(served.size() - 4) + QStringLiteral(".jpg");
-    for (int attempt = 1;; ++attempt) {
-        try {
-            QPointer<FrmInet> frm = new FrmInet;
-            const QByteArray bytes = frm->Inet()->OpenURLBytes(state().DownloadBase + served);
-            FrmInet::end(frm);
-            if (bytes.size() <= 1000)
-                common::raise(common::err::TransferTimeout, QStringLiteral("cannotdownload."));
-            const QString target = cleanPath(platform::programFile(fileName));
-            if (!removeFile(target))
-                common::raise(75, QStringLiteral("Path/File access error"));
-            QString why;
-            if (!platform::replaceFile(target, bytes, &why))
-                common::raise(75, why);
-            QByteArray inflated;
-            FileDeCompress(target, {}, inflated, true, true);
-            return;
-        } catch (const common::Error& e) {
-            if (e.number == common::err::TransferTimeout && attempt < 3)
-                continue;
-            ErrReport(QStringLiteral("GetQEMDLFile"), e.number, e.description, fileName);
-            return;
-        }
-    }
+    common::DirectFetch how;
+    how.openUrlBytes = [](const QString& address) {
+        QPointer<FrmInet> frm = new FrmInet;
+        const QByteArray bytes = frm->Inet()->OpenURLBytes(address);
+        FrmInet::end(frm);
+        return bytes;
+    };
+    how.inflate = [](const QString& path) {
+        QByteArray inflated;
+        return FileDeCompress(path, {}, inflated, true, true);
+    };
+    how.report = [](const common::Error& e, const QString& name) {
+        ErrReport(QStringLiteral("GetQEMDLFile"), e.number, e.description, name);
+    };
+    how.dllAnyCase = false;
+    how.oldFileMustGo = true;
+    common::GetQEMDLFile(fileName, state().DownloadBase, cleanPath(platform::programFile(fileName)), how);
 }
 
 void DL_DLL_CHK()
