@@ -5,6 +5,7 @@
 //                             bases (secondline.ini, Probe/Answering: base numbers, all by
 //                             default), "<INFO>0</INFO>" elsewhere
 #include "common/Scrambler.h"
+#include "service/ClientContext.h"
 #include "service/Pages.h"
 #include "service/Server.h"
 
@@ -89,9 +90,10 @@ QString versionAnswer(Call& call)
                                                      tag(QStringLiteral("B"), setup.exists() ? QString::number(setup.size()) : QString()) +
                                                      tag(QStringLiteral("F"), site + QLatin1String(kSetupPage)) +
                                                      tag(QStringLiteral("V"), setting(server, QStringLiteral("ExeVersion"), QStringLiteral("1.0.1"))));
-    return tag(QStringLiteral("INFO"), QStringLiteral("1")) + tag(QStringLiteral("LOCALHOST"), host) + tag(QStringLiteral("URL"), site) +
+    return tag(QStringLiteral("INFO"), QStringLiteral("1")) + tag(QStringLiteral("LOCALHOST"), host) +
+           tag(QStringLiteral("URL"), site) +
            tag(QStringLiteral("BOOK"), site + QStringLiteral("/book/")) +
-           tag(QStringLiteral("NTM"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) +
+           tag(QStringLiteral("NTM"), ClientContext::nowText()) +
            block(server, QStringLiteral("DLL"), QStringLiteral("ZUB_DLL.DLL"), {}) +
            block(server, QStringLiteral("DL"), QStringLiteral("qemd2010.dll"), site) + exe +
            block(server, QStringLiteral("MC"), QStringLiteral("KODeCompress2010.dll"), {}) +

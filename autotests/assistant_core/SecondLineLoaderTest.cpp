@@ -101,7 +101,8 @@ TEST_F(SecondLineLoader, TheVersionQueryTakesTheThirdAnswer)
     EXPECT_TRUE(posts[2].body.startsWith("ver=1.0.12"));
     EXPECT_EQ(r.library.FileName, "ZUB_DLL.DLL");
     EXPECT_EQ(r.library.LocalPath, folder.path() + "/ZUB_DLL.DLL");
-    EXPECT_EQ(r.downloadBase, m_service.baseUrl() + "/qem/dll/dl/");
+    EXPECT_EQ(r.downloadBase, m_service.baseUrl());
+    EXPECT_EQ(r.library.RemoteAddress.toStdString(), (m_service.baseUrl() + "/qem/dll/dl/ZUB_DLL.jpg").toStdString());
     EXPECT_EQ(r.serverTime, "2026-03-02 10:00:00");
     // A missing library is fetched.
     EXPECT_TRUE(libraryNeeded(r.library));
