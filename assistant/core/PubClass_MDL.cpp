@@ -3,6 +3,7 @@
 #include "assistant/core/PiloGlobals.h"
 #include "common/BusyScope.h"
 #include "common/ErrorReport.h"
+#include "common/InetAttempt.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Inet.h"
@@ -23,49 +24,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kFormType = QStringLiteral("Content-Type: application/x-www-form-urlencoded");
 constexpr int kPauseSeconds = 3;
 
-// One attempt's transfer: its own completion flag and answer.
-class Attempt : public QObject {
-public:
-    explicit Attempt(QObject* parent = nullptr) : QObject(parent), inet(new platform::Inet(this))
-    {
-        connect(inet, &platform::Inet::StateChanged, this, [this](int state) { onState(state); });
-    }
-    platform::Inet* inet;
-    bool done = false;
-    QString answer;
-
-private:
-    void onState(int state)
-    {
-        if (state != platform::Inet::StateResponseCompleted || m_reading)
-            return;
-        m_reading = true;
-        QPointer<Attempt> self(this);
-        QByteArray bytes;
-        bool repeated = false;
-        for (;;) {
-            const QByteArray piece = inet->GetChunk(1023);
-            if (!self)
-                return;
-            if (piece.isEmpty()) {
-                // A read that timed out is tried once more.
-                if (inet->errorNumber() == platform::Inet::TimeoutError && !repeated) {
-                    repeated = true;
-                    continue;
-                }
-                break;
-            }
-            bytes += piece;
-        }
-        if (inet->outcome() == platform::Inet::Outcome::Incomplete)
-            common::errReport(QStringLiteral("FrmInet_Inet_StateChanged"), common::err::Custom, inet->errorText(),
-                              inet->url());
-        // A text read in part still counts as an answer; it is decoded as a whole.
-        answer = platform::codepage::fromGbk(bytes);
-        done = true;
-    }
-    bool m_reading = false;
-};
 
 
 } // namespace
@@ -85,8 +43,9 @@ bool InetFunc(const QString& address, QString& answer, QWidget* owner, bool stri
         QString received;
         {
             common::BusyScope scope(busy, owner, ownerEnabled);
-            auto transfer = std::make_unique<Attempt>();
-            QPointer<Attempt> watch(transfer.get());
+            auto transfer = std::make_unique<common::InetAttempt>(
+                common::InetAttempt::Rules{true, QStringLiteral("FrmInet_Inet_StateChanged")});
+            QPointer<common::InetAttempt> watch(transfer.get());
             const bool started = transfer->inet->Execute(address, method.isEmpty() ? QStringLiteral("GET") : method.toUpper(),
                                                          platform::codepage::toGbk(body), inetHeaders());
             if (started) {

@@ -2,6 +2,7 @@
 
 #include "common/BusyScope.h"
 #include "common/ErrorReport.h"
+#include "common/InetAttempt.h"
 #include "common/Scrambler.h"
 #include "secondline/core/Routines.h"
 #include "secondline/core/ZubGlobals.h"
@@ -27,40 +28,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kPauseSeconds = 3;
 
-// One try's transfer with its own completion flag and answer. Only a complete answer counts:
-// a failed transfer is left to the try's time-out.
-class Attempt : public QObject {
-public:
-    Attempt() : inet(new platform::Inet(this))
-    {
-        connect(inet, &platform::Inet::StateChanged, this, [this](int state) { onState(state); });
-    }
-    platform::Inet* inet;
-    bool done = false;
-    QString answer;
-
-private:
-    void onState(int state)
-    {
-        if (state != platform::Inet::StateResponseCompleted || m_reading)
-            return;
-        m_reading = true;
-        QPointer<Attempt> self(this);
-        QByteArray bytes;
-        for (;;) {
-            // A failed read ends the reading; what came so far is the answer.
-            const QByteArray piece = inet->GetChunk(1023);
-            if (!self)
-                return;
-            if (piece.isEmpty())
-                break;
-            bytes += piece;
-        }
-        answer = platform::codepage::fromGbk(bytes);
-        done = true;
-    }
-    bool m_reading = false;
-};
 
 
 QString tag(const QString& name, const QString& value)
@@ -86,9 +53,9 @@ bool InetFunc(const QString& address, QString& answer, QWidget* owner, bool stri
         QString received;
         {
             common::BusyScope scope(busy, owner, enabledWhileWaiting);
-            auto transfer = std::make_unique<Attempt>();
+            auto transfer = std::make_unique<common::InetAttempt>();
             transfer->inet->setRequestTimeout(0); // the try's own time-out below decides
-            QPointer<Attempt> watch(transfer.get());
+            QPointer<common::InetAttempt> watch(transfer.get());
             transfer->inet->Execute(address, verb, platform::codepage::toGbk(body), inetHeaders());
             const qint64 start = platform::clock().monotonicMs();
             const qint64 limit = qint64(timeOutSeconds) * 1000;
