@@ -203,6 +203,51 @@ void noteLoadProgress()
     g_lastLoadProgress = std::chrono::steady_clock::now();
 }
 
+// Keys given to a pane whose page has not reported them yet. The engine hands a key to its
+// renderer and the page's answer comes back through the channel later; under a manual clock a
+// wait must not move the clock on in between. A key the page never reports (a page without
+// the pane's script) stops holding after a few real seconds.
+int g_keysInFlight = 0;
+std::chrono::steady_clock::time_point g_lastKeyGiven;
+constexpr auto kKeyAnswerLimit = std::chrono::seconds(5);
+
+class PaneKeyWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+                if (auto* pane = qobject_cast<WebPane*>(w); pane && livePanes().contains(pane)) {
+                    ++g_keysInFlight;
+                    g_lastKeyGiven = std::chrono::steady_clock::now();
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+void watchPaneKeys()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    QCoreApplication::instance()->installEventFilter(new PaneKeyWatch);
+    addManualJumpHold([] {
+        if (g_keysInFlight > 0 && std::chrono::steady_clock::now() - g_lastKeyGiven >= kKeyAnswerLimit)
+            g_keysInFlight = 0;
+        return g_keysInFlight > 0;
+    });
+}
+
+void notePaneKeyAnswered()
+{
+    if (g_keysInFlight > 0)
+        --g_keysInFlight;
+}
+
 } // namespace
 
 bool IsBlockedKey(int keyCode, bool ctrlHeld)
@@ -324,6 +369,7 @@ public slots:
     void linkClicked(const QString& outerHtml) { emit m_pane->linkClicked(outerHtml); }
     void keyDown(int keyCode, bool ctrl, bool shift, bool alt, int action)
     {
+        notePaneKeyAnswered();
         emit m_pane->keyDown(keyCode, ctrl, shift, alt, action);
     }
 
@@ -348,6 +394,7 @@ WebPane::WebPane(QWidget* parent)
     // The renderer starts with the first pane: the font map must be in place before it.
     installFontMap();
     livePanes().insert(this);
+    watchPaneKeys();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new QWebEngineView(this);

@@ -131,8 +131,24 @@ bool SampleData::load(QString* error)
     }
     m_stamp = catalogue.value("stamp").toString();
     m_fileStamp = catalogue.contains(QLatin1String("fileStamp")) ? catalogue.value("fileStamp").toString() : m_stamp;
+    // catalogue.json holds the stamps and the first rows; further files of the folder add rows,
+    // in the order of their names.
+    QJsonArray rows = catalogue.value("tests").toArray();
+    const QDir catalogueDir(folder(QStringLiteral("catalogue")));
+    for (const QString& more : catalogueDir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        if (more == QLatin1String("catalogue.json"))
+            continue;
+        const QJsonObject extra = readJson(catalogueDir.filePath(more), &problem).object();
+        if (!problem.isEmpty()) {
+            if (error)
+                *error = problem;
+            return false;
+        }
+        for (const QJsonValue& v : extra.value("tests").toArray())
+            rows.append(v);
+    }
     m_tests.clear();
-    for (const QJsonValue& v : catalogue.value("tests").toArray()) {
+    for (const QJsonValue& v : rows) {
         const QJsonObject o = v.toObject();
         SampleTest t;
         t.id = o.value("id").toInt();

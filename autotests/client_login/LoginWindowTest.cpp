@@ -10,6 +10,7 @@
 #include "client/core/SeamCalls.h"
 #include "common/ServiceDefaults.h"
 #include "platform/Label.h"
+#include "service/SampleData.h"
 
 #include <QApplication>
 
@@ -63,7 +64,10 @@ TEST_F(LoginTest, TheSampleMemberLogsInAndTheMainWindowShowsTheIndexPage)
     EXPECT_EQ(m.ListStamp, "20260301080000");
     EXPECT_EQ(QString::number(m.ListNumber).size(), 8);
     // The catalogue, and the done list that marks the used test.
-    EXPECT_EQ(testRowCount(), 22);
+    service::SampleData sample(m_service.dataDir());
+    ASSERT_TRUE(sample.load());
+    EXPECT_EQ(testRowCount(), int(sample.tests().size()));
+    EXPECT_GE(testRowCount(), 22);
     EXPECT_EQ(rowOf(301).UsedState, 1);
     EXPECT_EQ(rowOf(302).UsedState, 2);
     EXPECT_EQ(requestCount(QStringLiteral("/qem/pri/qem_donelist2005.asp")), 1);
