@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QThread>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -55,11 +56,11 @@ bool processOnce(bool mayBlock)
 {
     bool any = false;
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread())) {
-        // Before a blocking pass the dispatcher delivers posted events itself and returns after
-        // them: delivered here, a handler among them could run nested waits that use up the
-        // caller's wake-up, and the blocking pass would then sleep with nothing left to wake it.
-        if (!mayBlock)
-            QCoreApplication::sendPostedEvents();
+        // Posted events are delivered here, not left to the dispatcher: inside a handler that
+        // the dispatcher's own pass for posted events runs, a nested pass of the dispatcher
+        // may not deliver the events posted meanwhile (the answers of a transfer read in that
+        // handler). A blocking pass wakes on the caller's repeating timer.
+        QCoreApplication::sendPostedEvents();
         any = dispatcher->processEvents(mayBlock ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
     }
     const qint64 before = nextManualTimerDeadline();
@@ -113,6 +114,7 @@ bool waitUntil(const std::function<bool()>& condition, qint64 timeoutMs)
     DeadlineScope scope(deadline);
     QElapsedTimer quiet;
     quiet.start();
+    std::unique_ptr<QTimer> wake;
     for (;;) {
         if (condition && condition())
             return true;
@@ -120,11 +122,14 @@ bool waitUntil(const std::function<bool()>& condition, qint64 timeoutMs)
             return false;
         ManualClock* mc = manualClock();
         if (!mc) {
-            // Real time: block for events, but wake for the deadline.
-            const qint64 left = deadline - clock().monotonicMs();
-            QTimer wake;
-            wake.setSingleShot(true);
-            wake.start(int(std::min<qint64>(left, 50)));
+            // Real time: block for events, but wake for the deadline. The wake-up repeats: a
+            // handler run in this pass may pump events itself and take a tick of the timer, and
+            // a single-shot wake-up taken so would leave the pass blocked until some unrelated
+            // timer fired.
+            if (!wake) {
+                wake = std::make_unique<QTimer>();
+                wake->start(int(std::clamp<qint64>(deadline - clock().monotonicMs(), 1, 50)));
+            }
             processOnce(true);
             continue;
         }
