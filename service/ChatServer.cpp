@@ -77,6 +77,7 @@ struct ChatServer::Private {
     mutable QMutex mutex; // guards what follows
     QHash<QString, ChatMember> logins;
     int capacity = 500;
+    std::function<QString(const QString&)> questionOf;
     QStringList log;
     QStringList online;
 
@@ -320,8 +321,18 @@ void ChatWorker::handle(Link& link, const QString& frame)
         link.inactive = payload == QLatin1String("1");
         broadcast(command, lockedList());
     } else if (command == QLatin1String("ASKFORHELP")) {
-        // No question of the member is on record here.
-        send(link, command, QStringLiteral("0"));
+        // Only the link's own member's question is relayed, to everybody online; the payload is
+        // not read.
+        std::function<QString(const QString&)> lookup;
+        {
+            QMutexLocker lock(&m_owner.mutex);
+            lookup = m_owner.questionOf;
+        }
+        const QString question = lookup ? lookup(link.member.name) : QString();
+        if (question.isEmpty())
+            send(link, command, QStringLiteral("0"));
+        else
+            broadcast(command, question);
     }
 }
 
@@ -382,6 +393,12 @@ bool ChatServer::isLoginOpen(const QString& name) const
 {
     QMutexLocker lock(&d->mutex);
     return d->logins.contains(name);
+}
+
+void ChatServer::setQuestionLookup(std::function<QString(const QString& name)> lookup)
+{
+    QMutexLocker lock(&d->mutex);
+    d->questionOf = std::move(lookup);
 }
 
 void ChatServer::setCapacity(int links)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace service {
@@ -40,6 +41,9 @@ public:
     void openLogin(const ChatMember& member);
     void closeLogin(const QString& name);
     bool isLoginOpen(const QString& name) const;
+
+    // The help request's question of a member (sender#title#page#id#place, empty for none).
+    void setQuestionLookup(std::function<QString(const QString& name)> lookup);
 
     // Links beyond this many announced members are told the server is full.
     void setCapacity(int links);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -49,6 +50,9 @@ struct ChatRoomLine {
     int channel = 0;
     QString topic;
     QString text;
+    QString name;   // the member's chat name
+    QDateTime time; // on the service's clock
+    qint64 sequence = 0;
 };
 QList<ChatRoomLine> chatRoomLines(const Server& server);
 // The fields of every assistant error report received, decoded, oldest first.

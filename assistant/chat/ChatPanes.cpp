@@ -19,10 +19,7 @@ namespace pilo {
 
 namespace {
 
-QString js(const QString& text)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
+QString js(const QString& text) { return jsString(text); }
 
 QString timeText() { return platform::clock().now().toString(QStringLiteral("HH:mm:ss")); }
 
@@ -41,6 +38,18 @@ void chain(Slot& slot, Added added)
 }
 
 } // namespace
+
+QString jsString(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+bool setInnerHtml(platform::WebPane* pane, const QString& id, const QString& html)
+{
+    return pane->evaluate(QStringLiteral("(function(){var el=document.getElementById(%1);if(el)el.innerHTML=%2;return !!el;})()")
+                              .arg(jsString(id), jsString(html)))
+        .toBool();
+}
 
 bool SendGate::allow(qint64 nowMs)
 {
@@ -63,11 +72,7 @@ ChatPanes::ChatPanes(ChatLink& link, platform::WebPane* list, platform::WebPane*
 
 QString ChatPanes::base() const { return globals().BaseURL; }
 
-void ChatPanes::setInner(platform::WebPane* pane, const QString& id, const QString& html)
-{
-    pane->evaluate(QStringLiteral("(function(){var el=document.getElementById(%1);if(el)el.innerHTML=%2;return !!el;})()")
-                       .arg(js(id), js(html)));
-}
+void ChatPanes::setInner(platform::WebPane* pane, const QString& id, const QString& html) { setInnerHtml(pane, id, html); }
 
 bool ChatPanes::build()
 {
@@ -107,6 +112,9 @@ bool ChatPanes::build()
     });
     chain(v.openPublicArea, [this] { ShowChatName(m_link.me().name, false); });
     chain(v.privateLine, [this](const UrInfo& r, const QString& text) {
+        const bool looking = (!chatTabCurrent || chatTabCurrent()) && (m_openChat == r.Name || m_chat->hasElement(r.Name));
+        if (!looking && queueMessage)
+            queueMessage(r.Name, text);
         WordsShow(false, r.Name, text, false, timeText(), 0);
     });
     chain(v.publicLine, [this](const QString& s, const QString& text, int slot) {
@@ -353,7 +361,7 @@ void ChatPanes::WordsShow(bool isPublic, const QString& name, const QString& tex
     }
     if (section != m_openChat)
         setInner(m_list, section + QStringLiteral("_count"), QStringLiteral("(%1)").arg(sectionLines(section)) + kNew);
-    else if (!isPublic)
+    else
         m_chat->scrollIntoView(QStringLiteral("enview"));
     (own ? m_ownChars : m_otherChars) += int(text.size());
     setInner(m_list, QStringLiteral("byte"), QStringLiteral("%1/%2").arg(m_ownChars).arg(m_otherChars));
@@ -453,6 +461,8 @@ void ChatPanes::onListClick(const QString& outerHtml)
     if (!platform::hrefValueSpan(outerHtml, from, length))
         return;
     QString href = outerHtml.mid(from, length).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+    if (linkHandler && linkHandler(href))
+        return;
     if (href.contains(QLatin1String("connect.xw"))) {
         m_link.ConnectRequest();
     } else if (href.endsWith(QLatin1String(".close"))) {

@@ -13,6 +13,10 @@ class WebPane;
 
 namespace pilo {
 
+// A text as a script's string literal, and the markup of an element of a pane (true when found).
+QString jsString(const QString& text);
+bool setInnerHtml(platform::WebPane* pane, const QString& id, const QString& html);
+
 // The 5-second limit between two typed lines, on the monotonic clock.
 class SendGate {
 public:
@@ -56,6 +60,9 @@ public:
     void WordsToMain(const QString& sender, const QString& text, int slot, bool isPublic);
     int sectionLines(const QString& name);
     QString openChat() const { return m_openChat; }
+    int ownChars() const { return m_ownChars; }
+    platform::WebPane* listPane() const { return m_list; }
+    platform::WebPane* chatPane() const { return m_chat; }
     // Input box: Enter sends what is typed.
     SendOutcome sendTyped();
 
@@ -64,8 +71,12 @@ public:
     std::function<bool()> chatTabCurrent;
     std::function<void()> selectChatTab;
     std::function<void()> pollPublicRoom;
+    // A link of the list or conversation pane; true when it was handled here.
+    std::function<bool(const QString& href)> linkHandler;
+    // A private line the user is not looking at, to be queued as a member message.
+    std::function<void(const QString& sender, const QString& text)> queueMessage;
     QString topicIndex = QStringLiteral("0");
-    int channel = 1; // 0 square, 1 topic, 2 staff room
+    int channel = 0; // 0 square (posts go there: no channel tab is ever chosen), 1 topic, 2 staff room
 
 private:
     void onListClick(const QString& outerHtml);

@@ -163,9 +163,9 @@ QString publicAreaHtml(const QString& base, const QDate& today, bool developer)
 {
     Q_UNUSED(base);
     auto tab = [](const QString& id, const QString& label, const QString& link, bool hidden) {
-        return QStringLiteral("<span id='pub_bar_%1' class='pubbartitle'%5><a href='/%3.pub'>%2</a>"
+        return QStringLiteral("<span id='pub_bar_%1' class='pubbartitle'%4><a href='/%3.pub'>%2</a>"
                               "(<span id='pub_%1count'>0</span>)</span>")
-            .arg(id, label, link, QString(), hidden ? QStringLiteral(" style='display:none'") : QString());
+            .arg(id, label, link, hidden ? QStringLiteral(" style='display:none'") : QString());
     };
     return QStringLiteral("<div style='padding:5px 5px 0px 5px'>") + QStringLiteral("<div id='pub_bar' style='display:none'>") +
            tab(QStringLiteral("pub"), QStringLiteral("闲聊广场"), QStringLiteral("pub"), false) +

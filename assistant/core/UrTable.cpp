@@ -214,6 +214,8 @@ void UrTable::NewLogin(const QString& payload)
                                    .arg(r.Age)
                                    .arg(r.Name, timeText()));
     }
+    if (m_views.friendLogin)
+        m_views.friendLogin(r.Name, true, s);
     if (m_me.name == chatSystemAccount() && m_views.sound)
         m_views.sound(QStringLiteral("new"));
     if (s != m_anchorSlot)
@@ -249,6 +251,8 @@ void UrTable::OneExit(const QString& name)
                                    .arg(stayed)
                                    .arg(timeText()));
     }
+    if (m_views.friendLogin)
+        m_views.friendLogin(left.Name, false, s);
     if (s != m_anchorSlot)
         ResetUrListNow();
 }

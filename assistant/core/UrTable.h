@@ -40,6 +40,8 @@ struct UrTableViews {
     std::function<void(int count, const QString& caption)> onlineFigure;
     std::function<void(const QString& name)> staffOnline; // a help administrator is online
     std::function<void(const QString& sound)> sound;
+    // A member came online or left (the friends react to it).
+    std::function<void(const QString& name, bool online, int slot)> friendLogin;
 };
 
 // The user as the chat sees him: filled by the login and by the member lists.

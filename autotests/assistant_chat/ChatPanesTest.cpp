@@ -141,10 +141,10 @@ TEST_F(ChatPanesTest, EnterSendsOnceInFiveSecondsAndPublicPostsGoWhole)
     input.setElementValue(QStringLiteral("txt"), longText);
     service.clearLog();
     EXPECT_EQ(panes->sendTyped(), SendOutcome::PostRefused) << "nobody is logged in to the session";
-    EXPECT_EQ(chat.elementText(QStringLiteral("pub_topiccount")).trimmed(), QStringLiteral("1 New!")) << "shown at once";
+    EXPECT_EQ(chat.elementText(QStringLiteral("pub_pubcount")).trimmed(), QStringLiteral("1 New!")) << "shown at once, in the square";
     const auto posts = service.requestsTo(QStringLiteral("/2008/pubxw/chatsay.asp"));
     ASSERT_EQ(posts.size(), 1);
-    EXPECT_EQ(posts.first().body, QStringLiteral("txtID=1&txtIndex=0&txtSay=") + longText);
+    EXPECT_EQ(posts.first().body, QStringLiteral("txtID=0&txtIndex=0&txtSay=") + longText);
     EXPECT_EQ(posts.first().host.section(QLatin1Char(':'), -1), service.secondBaseUrl().section(QLatin1Char(':'), -1));
 }
 
