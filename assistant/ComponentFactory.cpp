@@ -18,12 +18,7 @@ public:
         seams.loadLogin = [] { pilo::loadLoginWindow(); };
         seams.hostAccount = [] { pilo::fillHostAccount(); };
         seams.hostLogin = [] { pilo::hostLogin(); };
-        seams.hostCommand = [](pilo::HostCommand command, const QString&) {
-            if (command == pilo::HostCommand::Chat && pilo::FrmPilo_Main::instance())
-                pilo::FrmPilo_Main::instance()->ShowChat(true);
-            if (command == pilo::HostCommand::SecondLine)
-                pilo::loadSecondLineLoader();
-        };
+        seams.hostCommand = [](pilo::HostCommand command, const QString& text) { pilo::runHostCommand(command, text); };
         pilo::mainSeams().openKind = [](const QString& kind) {
             if (kind == QLatin1String("exe_zub"))
                 pilo::loadSecondLineLoader();

@@ -6,13 +6,21 @@
 #
 # `bash scripts/run.sh assistant` runs the assistant's own program pilo in place of the launcher:
 # it fetches and installs the assistant library and starts it stand-alone.
+# `bash scripts/run.sh assistant update` runs it as an older pilo: the assistant finds itself
+# outdated, fetches the service's signed setup program, checks its signature and starts it (the
+# setup program records in the program folder that it ran).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-client}"
+road="${2:-}"
 case "$mode" in
   client|assistant) ;;
-  *) echo "usage: $0 [assistant]" >&2; exit 2 ;;
+  *) echo "usage: $0 [assistant [update]]" >&2; exit 2 ;;
+esac
+case "$road" in
+  ""|update) ;;
+  *) echo "usage: $0 [assistant [update]]" >&2; exit 2 ;;
 esac
 
 bash scripts/install-deps.sh
@@ -25,7 +33,7 @@ run=$(mktemp -d "${TMPDIR:-/tmp}/qem-run.XXXXXX")
 # The served components: what the build wraps, the main client included.
 served="$run/served"
 mkdir -p "$served"
-cp build/debug/served/*.jpg build/debug/served/manifest.tsv "$served/"
+cp build/debug/served/*.jpg build/debug/served/manifest.tsv build/debug/served/pilo_setup.exe "$served/"
 
 "$bin/qem-service" --data data --served "$served" --port 0 --chat-port 0 >"$run/service.log" 2>&1 &
 service=$!
@@ -59,6 +67,11 @@ mkdir -p "$run/config/qem" "$run/program"
   echo "UninstallSite=http://127.0.0.1:$port"
   echo "[Assistant]"
   echo "ChatPort=$chatport"
+  if [ "$road" = update ]; then
+    # The caller value of an older pilo: the assistant asks to update itself.
+    echo "[Pilo]"
+    echo "CallerValue=an older caller value 001"
+  fi
 } >"$run/config/qem/qem.ini"
 mkdir -p "$run/runtime" && chmod 700 "$run/runtime"
 export XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/runtime"
@@ -75,6 +88,8 @@ if [ "$mode" = assistant ]; then
     export QT_QPA_PLATFORM=offscreen QEM_SNAPSHOT_DIR="$run/pictures"
     export QEM_RUN_LOGIN="zhangwei@example.com:zw2024pass"
     limit=(timeout 60)
+    # The member says OK to the update offer.
+    if [ "$road" = update ]; then export QEM_RUN_UPDATE=1; fi
     echo "No display: pilo runs offscreen, the sample member zhangwei logs in, and it is asked to end"
     echo "after 60 seconds; pictures of the windows go to $QEM_SNAPSHOT_DIR"
   fi
@@ -105,6 +120,10 @@ echo
 echo "$(basename "$program") ended with exit code $rc."
 echo "Program folder $run/program:"
 ls -l "$run/program"
+if [ -f "$run/program/setup-trace" ]; then
+  echo "The setup program ran:"
+  sed 's/^/  /' "$run/program/setup-trace"
+fi
 echo "Requests the service answered (full log in $run/service.log):"
 grep -E '^[0-9]+ ' "$run/service.log" | sed 's/^/  /'
 if [ -n "${QEM_SNAPSHOT_DIR:-}" ]; then

@@ -7,6 +7,7 @@
 //   /group/private/xw/xw_exit.asp                  the logout (?id=), or the farewell page (?ver=&id=&m=)
 //   /2008/pubxw/exit.asp                           the chat web base's logout
 //   /2012/xw/...                                   the pages the sub-commands show
+#include "service/ChatServer.h"
 #include "service/ClientContext.h"
 
 #include "common/Scrambler.h"
@@ -16,6 +17,8 @@
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QFile>
+
+#include <algorithm>
 
 namespace service {
 
@@ -59,6 +62,11 @@ QString loginFields(const MemberRecord& m, const QJsonObject& p)
     return f.join(QLatin1Char('#'));
 }
 
+QString chatNameOf(const MemberRecord& m, const QJsonObject& profile)
+{
+    return profile.value(QLatin1String("chatName")).toString(m.name);
+}
+
 void assistantLogin(Call& call, ClientContext& context)
 {
     QString id = call.query(QStringLiteral("id")).trimmed();
@@ -96,7 +104,15 @@ void assistantLogin(Call& call, ClientContext& context)
         call.answer(QStringLiteral("NO."));
         return;
     }
-    call.answer(QStringLiteral("OK.") + loginFields(*member, assistantProfile(context, member->email)));
+    const QJsonObject profile = assistantProfile(context, member->email);
+    // The chat takes only members whose assistant login is open: this one may announce himself
+    // under his chat name until he logs out.
+    const QString chatName = chatNameOf(*member, profile);
+    const QDate birthday = QDate::fromString(profile.value(QLatin1String("birthday")).toString(), Qt::ISODate);
+    const int age = birthday.isValid() ? ClientContext::now().date().year() - birthday.year() : 0;
+    const int level = std::clamp(int(profile.value(QLatin1String("memberClass")).toInteger()), 0, 2);
+    call.server().chat().openLogin({chatName, age, profile.value(QLatin1String("sex")).toString() == QStringLiteral("男性") ? 1 : 0, level});
+    call.answer(QStringLiteral("OK.") + loginFields(*member, profile));
 }
 
 // The tabs of the navigation table: classes 0 to 3, every kind of sub-command, one tab of 52.
@@ -143,12 +159,17 @@ void registerAssistantLoginPages(Server& server, const std::shared_ptr<ClientCon
                         QStringLiteral("application/octet-stream"));
     });
     server.addPage(QStringLiteral("/group/private/xw/ts2011.asp"), [](Call& call) { call.answer(tsPage()); });
-    server.addPage(QStringLiteral("/group/private/xw/xw_exit.asp"), [](Call& call) {
+    server.addPage(QStringLiteral("/group/private/xw/xw_exit.asp"), [context](Call& call) {
         if (call.hasQuery(QStringLiteral("ver"))) {
             call.answer(QStringLiteral("<html><body><h3>再见，%1！</h3><p>本次在线 %2 分钟。</p></body></html>")
                             .arg(call.query(QStringLiteral("id")).toHtmlEscaped(), call.query(QStringLiteral("m")).toHtmlEscaped()));
             return;
         }
+        // The logout closes the chat login of the member of this session, and of nobody else.
+        const std::optional<MemberRecord> member = context->member(call);
+        const QString name = call.query(QStringLiteral("id"));
+        if (member && name == chatNameOf(*member, assistantProfile(*context, member->email)))
+            call.server().chat().closeLogin(name);
         call.answer(QStringLiteral("OK."));
     });
     server.addPage(QStringLiteral("/2008/pubxw/exit.asp"), [](Call& call) { call.answer(QStringLiteral("OK.")); });

@@ -50,12 +50,13 @@ HostCommand hostCommandOf(const QString& text)
 bool PILOCLS::start(const QString& address)
 {
     PiloGlobals& g = globals();
-    if (!address.contains(QLatin1String("http://"))) {
+    // An https base is kept as such: the login request carries the member's password.
+    if (!address.contains(QLatin1String("http://")) && !address.contains(QLatin1String("https://"))) {
         g.BaseURL = defaultServiceAddress();
         g.ChatHost = defaultChatHost();
     } else {
         g.BaseURL = address;
-        g.ChatHost = QString(address).remove(QStringLiteral("http://"));
+        g.ChatHost = QString(address).remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
     }
     const QString token = g.callerToken;
     if (!common::token::checkAssistantToken(token, g.callerValue))
@@ -101,6 +102,7 @@ PILOCLS::PILOCLS()
     addSetter(QStringLiteral("nl"), quiet([](const QString& v) {
                   const bool show = QVariant(v).toBool() || v == QLatin1String("-1");
                   if (show) {
+                      globals().lastWebToUrl.clear();
                       if (g_seams.openWebWindow)
                           g_seams.openWebWindow(globals().BaseURL + QStringLiteral("/group/private/user.asp"),
                                                 QStringLiteral("Korvane助手 2012"));
@@ -112,6 +114,7 @@ PILOCLS::PILOCLS()
                   const int dollar = int(v.indexOf(QLatin1Char('$')));
                   if (dollar < 0)
                       return;
+                  globals().lastWebToUrl.clear();
                   if (g_seams.openWebWindow)
                       g_seams.openWebWindow(v.left(dollar), v.mid(dollar + 1));
               }));

@@ -8,6 +8,7 @@
 #include "common/DownloadState.h"
 #include "common/ErrorReport.h"
 #include "platform/Component.h"
+#include "platform/MessageBox.h"
 #include "platform/Settings.h"
 #include "platform/Signature.h"
 #include "platform/Timer.h"
@@ -79,8 +80,8 @@ bool onDownloadState(const QString& state)
             endWatch();
             if (g_errors > 3) {
                 g_installStep.clear();
-                if (g_seams.tooManyErrors)
-                    g_seams.tooManyErrors();
+                platform::msgBox(QStringLiteral("抱歉，发生不可预料的错误，无法继续运行Korvane助手！\r\n\r\n建议重新尝试！"),
+                                 platform::mb::Critical | platform::mb::SystemModal, QStringLiteral("提示"));
             }
             return false;
         case common::DownloadState::Kind::Abort:

@@ -24,13 +24,12 @@ void FileDownload(const QString& proxyAddress, const QString& proxyPort, const Q
                   const QString& version, qint32 length, const QString& caption, bool show, bool fade);
 platform::ObjectRef& downloadObject();
 
-// What the watch tells the windows: the login strip's percentage during a download, the end of
-// a second-line library download (after unpacking and the signature check; `ok` false when the
-// file failed and was deleted) and the error box after the fourth error.
+// What the watch tells the windows: the login strip's percentage during a download and the end
+// of a second-line library download (after unpacking and the signature check; `ok` false when
+// the file failed and was deleted). After the fourth error it shows the error box itself.
 struct DownloadSeams {
     std::function<void(int percent, const QString& text)> loginProgress;
     std::function<void(bool ok)> secondLineFetched;
-    std::function<void()> tooManyErrors;
 };
 DownloadSeams& downloadSeams();
 

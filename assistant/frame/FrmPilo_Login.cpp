@@ -16,9 +16,13 @@
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/Timer.h"
+#ifdef QEM_RUN_DRIVER
+#include "platform/TipBoxScript.h"
+#endif
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -38,6 +42,15 @@ QString line105(const QString& text, const QString& colour = {})
         .arg(colour.isEmpty() ? QString() : QStringLiteral(";color:") + colour, text);
 }
 
+// The command buttons' faces: raised and black, red under the mouse, sunken while pressed,
+// grey when disabled.
+const char* kCommandFace =
+    "QPushButton{background:rgb(235,235,235);color:black;border:1px solid;"
+    "border-color:rgb(250,250,250) rgb(180,180,180) rgb(180,180,180) rgb(250,250,250)}"
+    "QPushButton:hover{color:rgb(190,0,0)}"
+    "QPushButton:pressed{border-color:black white white black}"
+    "QPushButton:disabled{color:rgb(132,130,132)}";
+
 } // namespace
 
 LoginSeams& loginSeams() { return g_loginSeams; }
@@ -48,6 +61,7 @@ FrmPilo_Login::FrmPilo_Login() : platform::Form(QStringLiteral("FrmPilo_Login"),
     // A setup program left by an earlier self-update goes.
     QFile::remove(platform::programFolder() + QLatin1Char('/') + QLatin1String(kSetupFile));
     setBackColor(Qt::white);
+    setAutoRedraw(true);
     Move(0, 0, 8050, 4630);
     TxtUrName = new QLineEdit(this);
     TxtUrName->setObjectName(QStringLiteral("TxtUrName"));
@@ -56,6 +70,8 @@ FrmPilo_Login::FrmPilo_Login() : platform::Form(QStringLiteral("FrmPilo_Login"),
     TxtPW->setObjectName(QStringLiteral("TxtPW"));
     TxtPW->setMaxLength(30);
     TxtPW->setEchoMode(QLineEdit::Password);
+    TxtUrName->setStyleSheet(QStringLiteral("QLineEdit{color:rgb(80,80,80);background:rgb(240,240,240);border:none;font-family:Arial}"));
+    TxtPW->setStyleSheet(QStringLiteral("QLineEdit{color:rgb(80,80,80);background:rgb(240,240,240);border:none;font-family:'Arial Black'}"));
     ChkRemember = new QCheckBox(QStringLiteral("记住我的登录信息"), this);
     CmdLogin = new QPushButton(QStringLiteral("会员登录"), this);
     CmdRegister = new QPushButton(QStringLiteral("新会员申请"), this);
@@ -65,11 +81,33 @@ FrmPilo_Login::FrmPilo_Login() : platform::Form(QStringLiteral("FrmPilo_Login"),
     PicSB->setAutoRedraw(true);
     platform::moveControl(TxtUrName, 520, 2580, 3960, 250);
     platform::moveControl(TxtPW, 5320, 2580, 1960, 250);
-    platform::moveControl(CmdRecover, 420, 3200, 2000, 350);
-    platform::moveControl(CmdRegister, 2660, 3200, 1500, 350);
-    platform::moveControl(ChkRemember, 4460, 3240, 2000, 300);
-    platform::moveControl(CmdLogin, 6220, 3200, 1200, 350);
     PicSB->Move(450, 3900, 8050 - 1080, 360);
+    // Each command button is as large as its caption and a margin: button 3 at the strip's
+    // left, button 2 240 twips right of it, button 1 at the strip's right end.
+    const double stripLeft = 400, stripRight = 7400, stripTop = 3200;
+    double at = stripLeft;
+    for (QPushButton* b : {CmdRecover, CmdRegister, CmdLogin}) {
+        b->setStyleSheet(QLatin1String(kCommandFace));
+        b->setFocusPolicy(Qt::NoFocus);
+        const QFontMetrics fm(b->font());
+        const double w = fm.horizontalAdvance(b->text()) * 15.0 + 400;
+        const double h = fm.height() * 15.0 + 250;
+        platform::moveControl(b, b == CmdLogin ? stripRight - w : at, stripTop, w, h);
+        at += w + 240;
+    }
+    platform::moveControl(ChkRemember, platform::controlLeft(CmdRegister) + platform::controlWidth(CmdRegister) + 300, stripTop + 40,
+                          1800, 300);
+    PicClose = new QPushButton(QStringLiteral("×"), this);
+    PicClose->setObjectName(QStringLiteral("PicClose"));
+    PicClose->setFlat(true);
+    PicClose->setFocusPolicy(Qt::NoFocus);
+    platform::moveControl(PicClose, 8050 - 600, 150, 300, 300);
+    connect(PicClose, &QPushButton::clicked, this, [this] { Unload(); });
+    // A press near the top drags the window.
+    connect(this, &platform::Surface::mouseDown, this, [this](int button, int, double, double y) {
+        if (button == 1 && y < 400 && windowState() == Qt::WindowNoState)
+            platform::ObjectDragMove(this);
+    });
 
     connect(CmdLogin, &QPushButton::clicked, this, [this] { LoginClick(); });
     connect(CmdRegister, &QPushButton::clicked, this,
@@ -103,6 +141,30 @@ void FrmPilo_Login::PBs(int percent, const QString& tip)
 
 void FrmPilo_Login::setLoginEnabled(bool on) { CmdLogin->setEnabled(on); }
 
+void FrmPilo_Login::drawLayout()
+{
+    Cls();
+    DrawTitle(*this, QStringLiteral("Pilo会员登录 Login"), 7, backColor(), true);
+    const QColor box(240, 240, 240), edge(160, 160, 160);
+    for (const double left : {400.0, 5200.0}) {
+        const double right = left == 400.0 ? 4600.0 : 7400.0;
+        Line(left, 2460, right, 2960, box, platform::LineKind::FilledBox);
+        Line(left, 2460, right, 2960, edge, platform::LineKind::Box);
+    }
+    // The labels: a light print and, 10 twips higher, the grey one over it.
+    setFontBold(true);
+    const QList<QPair<double, QString>> labels = {{540, QStringLiteral("用户电子邮件地址")}, {5300, QStringLiteral("User password")}};
+    for (const auto& label : labels) {
+        for (const auto& [dy, colour] : {std::pair{0.0, QColor(250, 250, 250)}, std::pair{-10.0, QColor(130, 130, 130)}}) {
+            setForeColor(colour);
+            setCurrentX(label.first);
+            setCurrentY(2200 + dy);
+            Print(label.second);
+        }
+    }
+    setFontBold(false);
+}
+
 bool FrmPilo_Login::start()
 {
     try {
@@ -111,6 +173,8 @@ bool FrmPilo_Login::start()
         const QSize screen = platform::screenSizePixels();
         move((screen.width() - width()) / 2, (screen.height() - height()) / 4);
         platform::RemoveTitleBar(this);
+        if (!hostedName)
+            drawLayout();
         PBs(10, QStringLiteral("准备进入Korvane助手 ..."));
 
         if (!login::callerValueCurrent()) {
@@ -129,8 +193,11 @@ bool FrmPilo_Login::start()
             UpdateMe();
             return false;
         }
+        // The window fades in only once the version gate has passed: an outdated assistant
+        // never shows it.
         if (!hostedName) {
-            Show(false);
+            int step = 15;
+            platform::FormFade(this, true, step, 0, 255);
             TxtUrName->setFocus();
         }
         login::fetchChatWebBase();
@@ -216,8 +283,10 @@ void FrmPilo_Login::LoginClick()
         globals().captionSuffix = meInfo().memberName + globals().captionSuffix;
         if (g_loginSeams.loadMain)
             g_loginSeams.loadMain();
-        if (globals().hostUserName.isEmpty())
-            hide();
+        if (globals().hostUserName.isEmpty()) {
+            int step = 15;
+            platform::FormFade(this, false, step, 0, 255);
+        }
         globals().state = QStringLiteral("login.");
     } catch (const common::Error& e) {
         // The details name the member and what came back, never the password.
@@ -272,6 +341,19 @@ void scheduleRunLogin(FrmPilo_Login* login)
     });
     timer->start();
 }
+
+// The run command's update road (QEM_RUN_UPDATE): the member says OK to the update offer.
+void scriptRunUpdate()
+{
+    if (qEnvironmentVariableIsEmpty("QEM_RUN_UPDATE"))
+        return;
+    static platform::TipBoxScript* script = nullptr;
+    if (!script) {
+        script = new platform::TipBoxScript;
+        script->setFailureHandler([](const QString&) {});
+    }
+    script->answer(platform::TipBoxAnswer::Confirm, QStringLiteral("Korvane助手发布了最新的升级版本！"));
+}
 } // namespace
 #endif
 
@@ -280,6 +362,9 @@ void loadLoginWindow()
     if (g_login)
         g_login->Unload();
     g_login = new FrmPilo_Login;
+#ifdef QEM_RUN_DRIVER
+    scriptRunUpdate();
+#endif
     g_login->Load();
     if (!globals().hostUserName.isEmpty())
         g_login->hide();

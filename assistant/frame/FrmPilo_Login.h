@@ -29,6 +29,7 @@ public:
     QPushButton* CmdLogin = nullptr;    // button 1 "会员登录"
     QPushButton* CmdRegister = nullptr; // button 2 "新会员申请"
     QPushButton* CmdRecover = nullptr;  // button 3 "Recover password"
+    QPushButton* PicClose = nullptr;    // the close picture
     platform::PictureBox* PicSB = nullptr;
 
     // The start-up; false when it ended the library (gave up or updated).
@@ -48,6 +49,8 @@ public:
 
 private:
     void setLoginEnabled(bool on);
+    // The caption strip, the two input boxes' frames and their labels.
+    void drawLayout();
     void fillRemembered();
 
     int m_attempts = 0;

@@ -1,5 +1,8 @@
 #include "assistant/frame/FrmPilo_Main.h"
 
+#include "assistant/chat/ChatPanes.h"
+#include "assistant/chat/FrmPilo_Tip.h"
+#include "assistant/core/ChatLink.h"
 #include "assistant/core/ErrRecord.h"
 #include "assistant/core/MeInfo.h"
 #include "assistant/core/PiloGlobals.h"
@@ -7,19 +10,25 @@
 #include "assistant/core/PubClass_MDL.h"
 #include "assistant/frame/FrmFuncWB.h"
 #include "assistant/frame/FrmPilo_WB.h"
-#include "assistant/frame/MainStatus.h"
+#include "assistant/frame/FrmZUB_Loader.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
 #include "common/CallerToken.h"
 #include "common/ErrorReport.h"
+#include "common/LangWrap.h"
 #include "common/UrlEncode.h"
 #include "platform/Clock.h"
+#include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/Timer.h"
 #include "platform/WebPane.h"
 
+#include <QCheckBox>
+#include <QCursor>
+#include <QEvent>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
@@ -29,6 +38,10 @@ namespace {
 
 QPointer<FrmPilo_Main> g_main;
 MainSeams g_mainSeams;
+
+const QColor kWindowColour(240, 233, 233);
+const QColor kTemplateTabColour(126, 165, 195);
+constexpr double kStatusBarHeight = 375;
 
 // Reads the children of the page's element "ts" as JSON.
 const char* kReadTs = R"((function () {
@@ -46,14 +59,23 @@ const char* kReadTs = R"((function () {
   return JSON.stringify(tabs);
 })())";
 
-const QString kSelectedStyle = QStringLiteral("QPushButton{background:rgb(50,150,220);color:rgb(250,250,200);border:1px solid rgb(207,207,177);padding:2px 8px}");
-const QString kNormalStyle = QStringLiteral("QPushButton{background:transparent;color:rgb(90,40,0);border:none;padding:2px 8px}");
-const QString kSelectedTabStyle = QStringLiteral("QPushButton{background:rgb(240,233,233);color:rgb(180,0,0);border:1px solid black}");
+// The "更多服务" menu as it lists its items (an empty caption is the separator).
+const char* kMoreServices[] = {"1.心理读书会",   "2.我的生物节律图", "3.购买互助VIP月卡", "4.进入音乐地带", "5.Korvane百宝箱",
+                               "6.访谈记录",     "7.会员相册",       "",                  "快速隐藏本系统\tF8", "关闭Korvane助手"};
 
-QString normalTabStyle(int k)
+void openKind(const QString& kind)
 {
-    const QColor c = tabColour(k, QColor(126, 165, 195));
-    return QStringLiteral("QPushButton{background:%1;color:rgb(240,255,240);border:1px solid rgb(240,240,240)}").arg(c.name());
+    if (g_mainSeams.openKind)
+        g_mainSeams.openKind(kind);
+}
+
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
 }
 
 } // namespace
@@ -63,53 +85,304 @@ FrmPilo_Main* FrmPilo_Main::instance() { return g_main; }
 
 FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QLatin1String(kLibraryOwner))
 {
-    setBackColor(QColor(240, 233, 233));
+    setBackColor(kWindowColour);
+    setAutoRedraw(true);
     setCaption(QStringLiteral("PiloKorvane助手 2011"));
-    m_strip = new QWidget(this);
-    m_strip->setObjectName(QStringLiteral("PicSubCmdBar"));
-    auto* stripLayout = new QHBoxLayout(m_strip);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->setSpacing(0);
-    stripLayout->addStretch();
     m_paneArea = new QWidget(this);
     m_paneArea->setObjectName(QStringLiteral("WB0"));
-    PicCAbg = new QLabel(QStringLiteral("聊天室"), this);
+    m_paneArea->hide();
+
+    PicCAbg = new QWidget(this);
     PicCAbg->setObjectName(QStringLiteral("PicCAbg"));
-    PicCAbg->setStyleSheet(QStringLiteral("background:white"));
+    PicCAbg->setAutoFillBackground(true);
+    PicCAbg->setStyleSheet(QStringLiteral("#PicCAbg{background:rgb(222,235,255);border:1px solid rgb(132,130,132)}"));
     PicCAbg->hide();
+    WBUrList = new platform::WebPane(PicCAbg);
+    WBUrList->setObjectName(QStringLiteral("WBUrList"));
+    WBChat = new platform::WebPane(PicCAbg);
+    WBChat->setObjectName(QStringLiteral("WBChat"));
+    WBto = new platform::WebPane(PicCAbg);
+    WBto->setObjectName(QStringLiteral("WBto"));
+
+    // The sub-command strip: a frame that clips the row of buttons, moved by its left offset.
+    m_stripFrame = new QWidget(this);
+    m_stripFrame->setObjectName(QStringLiteral("PicSubFrame"));
+    m_strip = new QWidget(m_stripFrame);
+    m_strip->setObjectName(QStringLiteral("PicSubCmdBar"));
+    PicSubPre = pictureButton(this, QStringLiteral("PicSubPre"), QStringLiteral("◀"));
+    PicSubNext = pictureButton(this, QStringLiteral("PicSubNext"), QStringLiteral("▶"));
+    ImgMoreSub = new QLabel(QStringLiteral("»"), m_stripFrame);
+    ImgMoreSub->setObjectName(QStringLiteral("ImgMoreSub"));
+    connect(PicSubPre, &QPushButton::clicked, this, [this] { scrollSubs(-1); });
+    connect(PicSubNext, &QPushButton::clicked, this, [this] { scrollSubs(1); });
+    PicSubPre->installEventFilter(this);
+    PicPre = pictureButton(this, QStringLiteral("PicPre"), QStringLiteral("◀"));
+    PicNext = pictureButton(this, QStringLiteral("PicNext"), QStringLiteral("▶"));
+    connect(PicPre, &QPushButton::clicked, this, [this] { scrollTabs(-1); });
+    connect(PicNext, &QPushButton::clicked, this, [this] { scrollTabs(1); });
+
+    // Caption pictures: all hidden in this window, their actions kept.
+    PicClose = pictureButton(this, QStringLiteral("PicClose"), QStringLiteral("×"));
+    PicMax = pictureButton(this, QStringLiteral("PicMax"), QStringLiteral("□"));
+    PicMin = pictureButton(this, QStringLiteral("PicMin"), QStringLiteral("_"));
+    PicHelp = pictureButton(this, QStringLiteral("PicHelp"), QStringLiteral("?"));
+    connect(PicClose, &QPushButton::clicked, this, &FrmPilo_Main::closeClick);
+    connect(PicMax, &QPushButton::clicked, this, &FrmPilo_Main::maximizeClick);
+    connect(PicMin, &QPushButton::clicked, this, &FrmPilo_Main::minimizeClick);
+    connect(PicHelp, &QPushButton::clicked, this, &FrmPilo_Main::helpClick);
+    for (QPushButton* b : {PicClose, PicMax, PicMin, PicHelp})
+        b->hide();
+    ChkTOP = new QCheckBox(this);
+    ChkTOP->setObjectName(QStringLiteral("ChkTOP"));
+    ChkTOP->hide();
+
+    // The status bar.
+    PicSB = new platform::PictureBox(this, QStringLiteral("PicSB"));
+    PicSB->setBackColor(kWindowColour);
+    PicSB->setAutoRedraw(true);
+    PicOnline = new platform::PictureBox(PicSB, QStringLiteral("PicOnline"));
+    PicOnline->setBackColor(kWindowColour);
+    PicOnline->setAutoRedraw(true);
+    PicSBMsg = new platform::PictureBox(PicSB, QStringLiteral("PicSBMsg"));
+    PicSBMsg->setBackColor(kWindowColour);
+    PicSBMsg->setAutoRedraw(true);
+    PicPB = new platform::PictureBox(PicSB, QStringLiteral("PicPB"));
+    PicPB->setBackColor(kWindowColour);
+    PicPB->setAutoRedraw(true);
+    PicPBBar = new platform::PictureBox(PicPB, QStringLiteral("PicPBBar"));
+    PicPBBar->setBackColor(QColor(132, 130, 132));
+    PicPBBar->setAutoRedraw(true);
+    PicPBBar->setFontSize(8);
+    PicPB->hide();
+
     const char* tips[] = {"提示", "声音", "音乐"};
     for (int i = 0; i < 3; ++i) {
-        PicCmd[i] = new QPushButton(this);
-        PicCmd[i]->setObjectName(QStringLiteral("PicCmd%1").arg(i + 1));
+        PicCmd[i] = pictureButton(PicSB, QStringLiteral("PicCmd%1").arg(i + 1), QString());
         PicCmd[i]->setToolTip(QString::fromUtf8(tips[i]));
+        PicCmd[i]->setStyleSheet(QStringLiteral("QPushButton{background:rgb(214,211,206);border:none}"));
+        connect(PicCmd[i], &QPushButton::clicked, this, [this, i] { statusButtonClick(i + 1); });
     }
+    PicCmd[0]->setProperty("tag", QStringLiteral("off"));
+    PicCmd[0]->setText(QStringLiteral("✉"));
+    PicCmd[2]->setText(QStringLiteral("♫"));
     // Without an audio output the assistant is muted, and the sound and music buttons are off.
     soundMuted() = !HasWaveDevice();
+    PicCmd[1]->setProperty("tag", soundMuted() ? QStringLiteral("on") : QStringLiteral("off"));
     PicCmd[1]->setEnabled(!soundMuted());
     PicCmd[2]->setEnabled(!soundMuted());
     PicCmd[1]->setText(soundMuted() ? QStringLiteral("×") : QStringLiteral("♪"));
-    connect(PicCmd[1], &QPushButton::clicked, this, [this] {
-        soundMuted() = !soundMuted();
-        PicCmd[1]->setText(soundMuted() ? QStringLiteral("×") : QStringLiteral("♪"));
+
+    MnuMore = new QMenu(QStringLiteral("更多服务"), this);
+    for (int i = 0; i < 10; ++i) {
+        const QString caption = QString::fromUtf8(kMoreServices[i]);
+        if (caption.isEmpty()) {
+            MnuMore->addSeparator();
+            continue;
+        }
+        connect(MnuMore->addAction(caption), &QAction::triggered, this, [this, i] { moreServices(i + 1); });
+    }
+
+    TmrToConnect = new platform::Timer(500, this);
+    connect(TmrToConnect, &platform::Timer::timeout, this, [this] {
+        TmrToConnect->stop();
+        if (m_link)
+            m_link->ConnectRequest();
     });
-    connect(PicCmd[2], &QPushButton::clicked, this, [] {
-        ASound(QStringLiteral("CLICK"));
-        if (g_mainSeams.openKind)
-            g_mainSeams.openKind(QStringLiteral("exe_music"));
+
+    setKeyPreview(true);
+    connect(this, &platform::Form::keyDown, this, [this](int* key, int) { keyAction(*key); });
+    connect(this, &platform::Surface::mouseDown, this, [this](int button, int, double, double y) {
+        m_pressY = y;
+        if (button == 1 && y < 660 && windowState() == Qt::WindowNoState)
+            platform::ObjectDragMove(this);
+        else if (button == 2)
+            MnuMore->popup(QCursor::pos());
+    });
+    connect(this, &platform::Surface::doubleClicked, this, [this] {
+        if (m_pressY < 400)
+            maximizeClick();
     });
     connect(this, &platform::Form::queryUnload, this, &FrmPilo_Main::onQueryUnload);
     setDeleteOnUnload(true);
 }
 
+FrmPilo_Main::~FrmPilo_Main() = default;
+
+bool FrmPilo_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click on the strip's left arrow takes it back to its start.
+    if (watched == PicSubPre && event->type() == QEvent::MouseButtonDblClick) {
+        resetSubs();
+        return true;
+    }
+    return platform::Form::eventFilter(watched, event);
+}
+
+void FrmPilo_Main::buildChat()
+{
+    m_link = new ChatLink(this);
+    ChatMe& me = m_link->me();
+    me.name = meInfo().memberName;
+    me.isVip = meInfo().memberClass > 0;
+    me.earlierOnlineMinutes = meInfo().onlineMinutes.toInt();
+    ChatLinkViews& v = m_link->views();
+    v.sound = [](const QString& name) { ASound(name); };
+    v.statusLine = [this](const QString& text) { SBMsgShow(text); };
+    v.onlineTime = [this](const QString& text) {
+        PicOnline->Cls();
+        PicOnline->setCurrentX(0);
+        PicOnline->setCurrentY(0);
+        PicOnline->Print(text);
+    };
+    v.hideMain = [] { HideForms(); };
+    v.unloadMain = [this] { Unload(platform::UnloadMode::Code); };
+    m_panes = new ChatPanes(*m_link, WBUrList, WBChat, WBto, this);
+    m_panes->chatTabCurrent = [this] {
+        const int k = selectedSub(m_currentTab);
+        return k > 0 && k <= m_subRows.size() && m_table[m_subRows[k - 1]].type == QLatin1String("xw");
+    };
+    m_panes->selectChatTab = [this] { ButtonClick(1, 1); };
+    // The first connection follows the member list's page.
+    if (m_panes->build())
+        TmrToConnect->start();
+    m_link->startChatWebTimer();
+}
+
 void FrmPilo_Main::layoutPanes()
 {
-    platform::moveControl(m_strip, 270, 770, ScaleWidth() - 540, 400);
-    platform::moveControl(m_paneArea, 120, 1260, ScaleWidth() - 240, ScaleHeight() - 1700);
-    PicCAbg->setGeometry(m_paneArea->geometry());
-    for (int i = 0; i < 3; ++i)
-        platform::moveControl(PicCmd[i], ScaleWidth() - 300 * (i + 1), ScaleHeight() - 315, 240, 240);
+    if (!m_layoutReady || isMinimized())
+        return;
+    const double w = std::max(ScaleWidth(), 7500.0);
+    const double h = std::max(ScaleHeight(), 3000.0);
+    const double chatHeight = h - kStatusBarHeight;
+    platform::moveControl(PicCAbg, -30, -30, w + 60, chatHeight);
+    // Inside the chat area, under the tabs: the member list left, conversations and input right.
+    const double top = 1230, listWidth = 2600;
+    const double inner = std::max(chatHeight - top - 120, 2000.0);
+    const double inputHeight = std::max(inner / 4, 1065.0);
+    platform::moveControl(WBUrList, 150, top, listWidth, inner);
+    platform::moveControl(WBChat, 150 + listWidth + 90, top, w - listWidth - 420, inner - inputHeight - 60);
+    platform::moveControl(WBto, 150 + listWidth + 90, top + inner - inputHeight, w - listWidth - 420, inputHeight);
+    platform::moveControl(m_paneArea, 120, 1200, w - 480, h - 1440);
     for (platform::WebPane* b : std::as_const(m_browsers))
         b->setGeometry(m_paneArea->geometry());
+    platform::moveControl(PicClose, w - 520, 240, 240, 240);
+    platform::moveControl(PicMax, w - 770, 240, 240, 240);
+    platform::moveControl(PicMin, w - 1000, 240, 240, 240);
+    platform::moveControl(PicHelp, w - 1250, 240, 240, 240);
+    platform::moveControl(ChkTOP, w - 1110 - 240, 180, 240, 240);
+    layoutTabs();
+    layoutStrip();
+
+    // The status bar under the chat area.
+    PicSB->Move(-10, chatHeight - 30, w + 20, kStatusBarHeight);
+    PicSB->raise();
+    for (int i = 0; i < 3; ++i)
+        platform::moveControl(PicCmd[i], PicSB->ScaleWidth() - 300 * (i + 1), 60, 240, 240);
+    PicCmd[2]->show();
+    PicOnline->Move(390, 80, 1400, 240);
+    PicPB->Move(PicSB->ScaleWidth() - 3300, 30, 2400, 320);
+    const double msgLeft = 390 + 1400 + 120;
+    PicSBMsg->Move(msgLeft, 30, std::max(PicPB->Left() - 120 - msgLeft, 0.0), 320);
+    PicSB->Cls();
+    DrawSBFrame(*PicSB, true);
+    PicPB->Cls();
+    PicPB->Line(0, 0, PicPB->ScaleWidth(), 0, QColor(132, 130, 132));
+    PicPB->Line(0, 0, 0, PicPB->ScaleHeight(), QColor(132, 130, 132));
+    PicPB->Line(PicPB->ScaleWidth() - 15, 0, PicPB->ScaleWidth() - 15, PicPB->ScaleHeight(), Qt::white);
+    PicPB->Line(0, PicPB->ScaleHeight() - 15, PicPB->ScaleWidth(), PicPB->ScaleHeight() - 15, Qt::white);
+    // The title strip's two lines across the window.
+    Cls();
+    Line(0, 650, w, 650, Qt::black);
+    Line(0, 660, w, 660, Qt::white);
+}
+
+void FrmPilo_Main::layoutTabs()
+{
+    // The tabs from the first shown one, left to right; those that do not fit, and those
+    // before the first shown one, stand above the window.
+    const double right = std::max(ScaleWidth(), 7500.0) - 1500;
+    double left = 1560;
+    int last = 0;
+    for (int n = 1; n <= m_tabs.size(); ++n) {
+        QPushButton* b = m_tabs[n - 1];
+        const double w = platform::controlWidth(b);
+        if (n < m_firstTab || (last > 0 && last < n - 1) || left + w > right) {
+            platform::moveControl(b, platform::controlLeft(b), -1000);
+            continue;
+        }
+        platform::moveControl(b, left, 150);
+        b->raise();
+        left += w + 70;
+        last = n;
+    }
+    const bool allShown = m_firstTab <= 1 && last == m_tabs.size();
+    PicPre->setVisible(!allShown);
+    PicNext->setVisible(!allShown);
+    PicPre->setEnabled(m_firstTab > 1);
+    PicNext->setEnabled(last < m_tabs.size());
+    platform::moveControl(PicPre, left - 40, 150, 240, 210);
+    platform::moveControl(PicNext, left - 40, 360, 240, 210);
+    PicPre->raise();
+    PicNext->raise();
+}
+
+void FrmPilo_Main::scrollTabs(int direction)
+{
+    if (direction < 0 && m_firstTab > 1)
+        --m_firstTab;
+    else if (direction > 0 && PicNext->isEnabled())
+        ++m_firstTab;
+    layoutTabs();
+}
+
+QList<double> FrmPilo_Main::subWidths() const
+{
+    QList<double> widths;
+    for (QPushButton* b : m_subs)
+        widths << platform::controlWidth(b);
+    return widths;
+}
+
+void FrmPilo_Main::layoutStrip()
+{
+    if (m_currentTab < 1)
+        return;
+    TabStripState& s = m_stripStates[m_currentTab];
+    const double w = std::max(ScaleWidth(), 7500.0);
+    s.available = w - 630 - 270;
+    const QList<double> widths = subWidths();
+    s.total = 0;
+    for (double x : widths)
+        s.total += x;
+    s.width = s.total;
+    const StripView view = stripView(widths, s);
+    platform::moveControl(m_stripFrame, 270, 770, s.available, 400);
+    platform::moveControl(m_strip, s.left, 0, std::max(s.total, 15.0), 400);
+    platform::moveControl(PicSubPre, 120, 860, 150, 240);
+    platform::moveControl(PicSubNext, 270 + s.available + 90, 860, 150, 240);
+    platform::moveControl(ImgMoreSub, s.available - 100 - 150, 90, 150, 240);
+    PicSubPre->setEnabled(view.scrolled);
+    PicSubNext->setEnabled(view.more);
+    ImgMoreSub->setVisible(view.more);
+    for (QWidget* c : {m_stripFrame, static_cast<QWidget*>(PicSubPre), static_cast<QWidget*>(PicSubNext)})
+        c->raise();
+}
+
+void FrmPilo_Main::scrollSubs(int direction)
+{
+    if (m_currentTab < 1)
+        return;
+    if (scrollStrip(m_stripStates[m_currentTab], subWidths(), direction))
+        layoutStrip();
+}
+
+void FrmPilo_Main::resetSubs()
+{
+    if (m_currentTab < 1)
+        return;
+    resetStrip(m_stripStates[m_currentTab]);
+    layoutStrip();
 }
 
 bool FrmPilo_Main::GetTS()
@@ -152,20 +425,22 @@ bool FrmPilo_Main::start()
             Unload();
             return false;
         }
-        layoutPanes();
+        m_layoutReady = true;
+        SBMsgShow(QString());
         for (int n = 1; n <= tabCount(m_table); ++n) {
             auto* b = new QPushButton(m_table[tabRow(m_table, n)].title, this);
             b->setObjectName(QStringLiteral("PicTop%1").arg(n));
-            b->setStyleSheet(normalTabStyle(n));
+            b->setProperty("tag", tabRow(m_table, n));
+            b->setStyleSheet(tabFace(n, kTemplateTabColour));
+            b->setFocusPolicy(Qt::NoFocus);
             connect(b, &QPushButton::clicked, this, [this, n] { clickTab(n); });
+            const double w = b->sizeHint().width() * 15.0 + 360 + (n <= 6 ? 180 : 0);
+            platform::moveControl(b, 0, 150, w, 420);
             m_tabs << b;
+            m_stripStates[n] = TabStripState();
         }
-        double left = 1560;
-        for (QPushButton* b : std::as_const(m_tabs)) {
-            const double w = b->sizeHint().width() * 15.0 + 360;
-            platform::moveControl(b, left, 150, w, 420);
-            left += w + 70;
-        }
+        layoutPanes();
+        buildChat();
         ButtonClick(1, 1);
         if (globals().standAlone)
             Show(false);
@@ -190,28 +465,34 @@ void FrmPilo_Main::clickTab(int tab)
         if (tab == m_currentTab || tab < 1 || tab > m_tabs.size())
             return;
         if (m_currentTab > 0)
-            m_tabs[m_currentTab - 1]->setStyleSheet(normalTabStyle(m_currentTab));
-        m_tabs[tab - 1]->setStyleSheet(kSelectedTabStyle);
+            m_tabs[m_currentTab - 1]->setEnabled(true);
+        // The selected tab takes no mouse: its disabled face is the selected one.
+        m_tabs[tab - 1]->setEnabled(false);
         qDeleteAll(m_subs);
         m_subs.clear();
         const int wanted = m_selected.value(tab);
         m_currentTab = tab;
         m_selected[tab] = 0;
         m_subRows = subCommandRows(m_table, tab);
-        auto* layout = static_cast<QHBoxLayout*>(m_strip->layout());
         int clicked = 0;
+        double left = 0;
         for (int k = 1; k <= m_subRows.size(); ++k) {
             const TsItem& row = m_table[m_subRows[k - 1]];
             auto* b = new QPushButton(QStringLiteral("%1.%2").arg(k).arg(row.title), m_strip);
             b->setObjectName(QStringLiteral("PicSubCmd%1").arg(k));
             b->setProperty("tag", subCommandAddress(row.url, globals().BaseURL));
-            b->setStyleSheet(kNormalStyle);
+            b->setStyleSheet(subCommandFace());
+            b->setFocusPolicy(Qt::NoFocus);
             connect(b, &QPushButton::clicked, this, [this, k] { clickSub(k); });
-            layout->insertWidget(k - 1, b);
+            const double w = b->sizeHint().width() * 15.0;
+            platform::moveControl(b, left, 0, w, 400);
+            b->show();
+            left += w;
             m_subs << b;
             if (row.lastChosen && !clicked)
                 clicked = k;
         }
+        layoutStrip();
         if (!clicked) {
             PicCAbg->hide();
             clicked = wanted > 0 && wanted <= m_subs.size() ? wanted : 1;
@@ -230,21 +511,27 @@ void FrmPilo_Main::clickSub(int k)
         const int row = m_subRows[k - 1];
         TsItem& item = m_table[row];
         if (item.type.startsWith(QLatin1String("exe_"))) {
-            if (g_mainSeams.openKind)
-                g_mainSeams.openKind(item.type);
+            openKind(item.type);
             return;
         }
         const int previous = m_selected.value(m_currentTab);
         if (previous > 0 && previous <= m_subRows.size()) {
             m_table[m_subRows[previous - 1]].lastChosen = 0;
-            m_subs[previous - 1]->setStyleSheet(kNormalStyle);
+            m_subs[previous - 1]->setEnabled(true);
         }
         item.lastChosen = 1;
-        m_subs[k - 1]->setStyleSheet(kSelectedStyle);
+        m_subs[k - 1]->setEnabled(false);
         m_selected[m_currentTab] = k;
         if (item.type == QLatin1String("xw")) {
             PicCAbg->show();
             PicCAbg->raise();
+            for (QPushButton* b : std::as_const(m_tabs))
+                b->raise();
+            m_stripFrame->raise();
+            PicSubPre->raise();
+            PicSubNext->raise();
+            PicSB->raise();
+            WBto->setFocus();
             return;
         }
         PicCAbg->hide();
@@ -282,6 +569,131 @@ void FrmPilo_Main::ShowChat(bool show)
     Show(false);
 }
 
+void FrmPilo_Main::SBMsgShow(const QString& text)
+{
+    m_statusMessage = common::lang::GBShow(globals().language, text);
+    PicSBMsg->Cls();
+    PicSBMsg->setForeColor(Qt::white);
+    PicSBMsg->setCurrentX(90);
+    PicSBMsg->setCurrentY(90);
+    PicSBMsg->Print(m_statusMessage);
+    PicSBMsg->setForeColor(QColor(132, 130, 132));
+    PicSBMsg->setCurrentX(80);
+    PicSBMsg->setCurrentY(80);
+    PicSBMsg->Print(m_statusMessage);
+}
+
+void FrmPilo_Main::ProgressShow(int percent)
+{
+    m_progressWidth = progressBarWidth(std::min(percent, 100));
+    PicPB->show();
+    PicPBBar->Move(60, 30, std::max(m_progressWidth, 1.0), std::max(PicPB->ScaleHeight() - 60, 15.0));
+    PicPBBar->Cls();
+    PicPBBar->setForeColor(QColor(214, 211, 206));
+    PicPBBar->setCurrentX(300);
+    PicPBBar->setCurrentY(80);
+    PicPBBar->Print(QStringLiteral("%1%").arg(std::clamp(percent, 0, 100)));
+}
+
+void FrmPilo_Main::statusButtonClick(int button)
+{
+    PiloGlobals& g = globals();
+    switch (button) {
+    case 1:
+        if (g.unreadMessages < 0)
+            g.unreadMessages = 0;
+        if (g.unreadMessages == 0 && g_mainSeams.msgAdd)
+            g_mainSeams.msgAdd(QString(), QStringLiteral("目前没有未读的消息！"));
+        if (g_mainSeams.showMessages)
+            g_mainSeams.showMessages();
+        PicCmd[0]->setToolTip(g.unreadMessages == 0 ? QStringLiteral("没有未读的消息")
+                                                     : QStringLiteral("(%1)条未读的消息").arg(g.unreadMessages));
+        break;
+    case 2:
+        soundMuted() = !soundMuted();
+        PicCmd[1]->setProperty("tag", soundMuted() ? QStringLiteral("on") : QStringLiteral("off"));
+        PicCmd[1]->setText(soundMuted() ? QStringLiteral("×") : QStringLiteral("♪"));
+        break;
+    case 3:
+        ASound(QStringLiteral("CLICK"));
+        MusicBoxOpen(QString());
+        break;
+    default:
+        break;
+    }
+}
+
+void FrmPilo_Main::moreServices(int item)
+{
+    const QString base = globals().BaseURL;
+    switch (item) {
+    case 1:
+        openKind(QStringLiteral("exe_book"));
+        break;
+    case 2:
+        openKind(QStringLiteral("exe_body"));
+        break;
+    case 3:
+        Pilo_UrlToGo(base + QStringLiteral("/group/private/vip/cards.asp"), QStringLiteral("购买互助VIP会员月卡"), {}, false);
+        break;
+    case 4:
+        MusicBoxOpen(QString());
+        break;
+    case 5:
+        Pilo_UrlToGo(base + QStringLiteral("/2005/event/something.asp"), QStringLiteral("Korvane百宝箱"), {}, false);
+        break;
+    case 6:
+        Pilo_UrlToGo(base + QStringLiteral("/2005/online/xw_loglist.asp"), QStringLiteral("Korvane访谈记录"), {}, false);
+        break;
+    case 7:
+        Pilo_UrlToGo(base + QStringLiteral("/2005/share/index.asp"), QStringLiteral("会员图片库"), {}, false);
+        break;
+    case 9:
+        if (g_mainSeams.hideStrip)
+            g_mainSeams.hideStrip();
+        break;
+    case 10:
+        Unload(platform::UnloadMode::Code);
+        break;
+    default:
+        break;
+    }
+}
+
+void FrmPilo_Main::closeClick()
+{
+    exitRequest = true;
+    Unload(platform::UnloadMode::Code);
+}
+
+void FrmPilo_Main::maximizeClick() { setWindowState(isMaximized() ? Qt::WindowNoState : Qt::WindowMaximized); }
+
+void FrmPilo_Main::minimizeClick() { setWindowState(Qt::WindowMinimized); }
+
+void FrmPilo_Main::helpClick()
+{
+    Pilo_UrlToGo(globals().BaseURL + QStringLiteral("/2005/online/index.asp"), QStringLiteral("PiloKorvane助手"), {}, false);
+}
+
+void FrmPilo_Main::keyAction(int keyCode)
+{
+    switch (keyCode) {
+    case 112: // F1
+        Pilo_UrlToGo(globals().BaseURL + QStringLiteral("/2004/group/sos.asp"), QStringLiteral("紧急救援SOS"), {}, false);
+        break;
+    case 118: // F7
+        if (meInfo().memberClass > 0)
+            MusicBoxOpen(QString());
+        break;
+    case 119: // F8
+        if (g_mainSeams.hideStrip)
+            g_mainSeams.hideStrip();
+        break;
+    default:
+        break;
+    }
+}
+
 void FrmPilo_Main::onQueryUnload(bool* cancel, int mode)
 {
     try {
@@ -289,14 +701,32 @@ void FrmPilo_Main::onQueryUnload(bool* cancel, int mode)
         if (!g.standAlone && (mode == int(platform::UnloadMode::UserClose) || exitRequest)) {
             *cancel = true;
             exitRequest = false;
-            for (platform::Form* f : platform::openForms(QLatin1String(kLibraryOwner)))
-                if (qobject_cast<FrmPilo_WB*>(f))
-                    f->Unload();
+            // Closing a web window may open another (a farewell page): repeat until none is left.
+            for (int pass = 0; pass < 10; ++pass) {
+                bool any = false;
+                for (platform::Form* f : platform::openForms(QLatin1String(kLibraryOwner)))
+                    if (qobject_cast<FrmPilo_WB*>(f)) {
+                        f->Unload();
+                        any = true;
+                    }
+                if (!any)
+                    break;
+            }
             HideForms();
             g.state = QStringLiteral("HIDE.");
             return;
         }
+        TmrToConnect->stop();
+        HideForms();
         hide();
+        if (m_link) {
+            // The panes go with the window: what the link says while it leaves need not reach
+            // them (a page that no longer answers would hold every update for its time-out).
+            m_link->views() = ChatLinkViews();
+            m_link->tableViews() = UrTableViews();
+            m_link->setExitFlag(true);
+            m_link->ChatServiceClose();
+        }
         // The typed-text scratch file goes only when the member's name is a plain file name.
         const QString name = meInfo().memberName;
         if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String(".."))
@@ -325,6 +755,52 @@ void loadMainWindow()
     g_main = new FrmPilo_Main;
     g_main->Load();
     g_main->start();
+}
+
+void runHostCommand(HostCommand command, const QString& text)
+{
+    FrmPilo_Main* main = FrmPilo_Main::instance();
+    switch (command) {
+    case HostCommand::SecondLine:
+        loadSecondLineLoader();
+        break;
+    case HostCommand::Chat:
+        if (main)
+            main->ShowChat(true);
+        break;
+    case HostCommand::Book:
+        openKind(QStringLiteral("exe_book"));
+        break;
+    case HostCommand::Music:
+        MusicBoxOpen(QString());
+        break;
+    case HostCommand::Body:
+        openKind(QStringLiteral("exe_body"));
+        break;
+    case HostCommand::Msg0:
+        if (g_mainSeams.msgAdd)
+            g_mainSeams.msgAdd(QString(), QStringLiteral("目前没有未读的消息！"));
+        break;
+    case HostCommand::Msg1:
+        if (g_mainSeams.showMessages)
+            g_mainSeams.showMessages();
+        break;
+    case HostCommand::Paper:
+        ReShowForms();
+        Pilo_UrlToGo(globals().BaseURL + QStringLiteral("/2007/paper/paper.asp"), QStringLiteral("我要提问"), {}, false);
+        break;
+    case HostCommand::Active1:
+    case HostCommand::Active0:
+        if (main && main->chatLink())
+            main->chatLink()->setLive(command == HostCommand::Active1);
+        break;
+    case HostCommand::MemberInfo:
+        if (g_mainSeams.memberInfo)
+            g_mainSeams.memberInfo(text);
+        break;
+    case HostCommand::None:
+        break;
+    }
 }
 
 } // namespace pilo

@@ -1,27 +1,38 @@
 #pragma once
 
+#include "assistant/core/PILOCLS.h"
 #include "assistant/core/TsTable.h"
+#include "assistant/frame/MainStatus.h"
 #include "platform/Form.h"
 
 #include <QMap>
 #include <functional>
 
+class QCheckBox;
+class QMenu;
 class QPushButton;
 class QWidget;
 
 namespace platform {
+class PictureBox;
+class Timer;
 class WebPane;
-}
+} // namespace platform
 
 namespace pilo {
 
+class ChatLink;
+class ChatPanes;
+
 // The assistant's main window: the tabs and sub-commands of the service's navigation table, a
-// browser per web sub-command kept for the window's life, the chat area, and the closing that
-// hides a hosted assistant or logs a stand-alone one out.
+// browser per web sub-command kept for the window's life, the chat area with its link, the
+// status bar, the "更多服务" menu, and the closing that hides a hosted assistant or logs a
+// stand-alone one out.
 class FrmPilo_Main : public platform::Form {
     Q_OBJECT
 public:
     FrmPilo_Main();
+    ~FrmPilo_Main() override;
 
     // The start: the navigation table, the tabs, tab 1; false (and unloaded) when the table
     // did not come.
@@ -34,45 +45,118 @@ public:
     void ButtonClick(int top, int sub);
     void ShowChat(bool show);
 
+    // The tab row's arrows: +1 shows the next hidden tab on the right, -1 the one on the left.
+    void scrollTabs(int direction);
+    // The sub-command strip's arrows (+1 right, -1 left) and the left arrow's double click.
+    void scrollSubs(int direction);
+    void resetSubs();
+
+    // The status bar: one line of text, the progress bar (0 to 100).
+    void SBMsgShow(const QString& text);
+    void ProgressShow(int percent);
+    QString statusMessage() const { return m_statusMessage; }
+    double progressWidth() const { return m_progressWidth; }
+
+    // The "更多服务" menu's items, 1 to 10 as it lists them (8 is the separator).
+    void moreServices(int item);
+    // The caption pictures: close (exit request), maximise, minimise, help.
+    void closeClick();
+    void maximizeClick();
+    void minimizeClick();
+    void helpClick();
+    // The window's keys: F1 the rescue page, F7 the music (paying members), F8 the hide strip.
+    void keyAction(int keyCode);
+    // The status buttons 1 (messages), 2 (sound) and 3 (music).
+    void statusButtonClick(int button);
+
     const QList<TsItem>& table() const { return m_table; }
     int currentTab() const { return m_currentTab; }
     int selectedSub(int tab) const { return m_selected.value(tab); }
     QList<QPushButton*> tabButtons() const { return m_tabs; }
     QList<QPushButton*> subButtons() const { return m_subs; }
+    const TabStripState& stripState(int tab) const { return m_stripStates[tab]; }
     // The browser of a row, or null.
     platform::WebPane* browserOf(int row) const { return m_browsers.value(m_table.value(row).browserNumber); }
     int browserCount() const { return int(m_browsers.size()); }
-    QWidget* PicCAbg = nullptr; // the chat area
-    QPushButton* PicCmd[3] = {};  // status buttons: messages, sound, music
+    ChatLink* chatLink() const { return m_link; }
+    ChatPanes* chatPanes() const { return m_panes; }
+
+    QWidget* PicCAbg = nullptr;           // the chat area
+    platform::WebPane* WBUrList = nullptr; // the member list
+    platform::WebPane* WBChat = nullptr;   // the conversations
+    platform::WebPane* WBto = nullptr;     // the input box
+    QPushButton* PicCmd[3] = {};           // status buttons: messages, sound, music
+    QPushButton* PicPre = nullptr;         // tab arrows
+    QPushButton* PicNext = nullptr;
+    QPushButton* PicSubPre = nullptr;      // sub-command strip arrows
+    QPushButton* PicSubNext = nullptr;
+    QWidget* ImgMoreSub = nullptr;
+    QPushButton* PicClose = nullptr;       // caption pictures, hidden
+    QPushButton* PicMax = nullptr;
+    QPushButton* PicMin = nullptr;
+    QPushButton* PicHelp = nullptr;
+    QCheckBox* ChkTOP = nullptr;
+    QMenu* MnuMore = nullptr;
+    platform::PictureBox* PicSB = nullptr;    // the status bar
+    platform::PictureBox* PicSBMsg = nullptr; // its message box
+    platform::PictureBox* PicPB = nullptr;    // its progress box
+    platform::PictureBox* PicPBBar = nullptr; // the bar inside
+    platform::PictureBox* PicOnline = nullptr; // the online time
     bool exitRequest = false;
 
     static FrmPilo_Main* instance();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onQueryUnload(bool* cancel, int mode);
     void layoutPanes();
+    void layoutTabs();
+    void layoutStrip();
+    void buildChat();
+    QList<double> subWidths() const;
 
     QList<TsItem> m_table;
     int m_currentTab = 0;
     QMap<int, int> m_selected;
+    mutable QMap<int, TabStripState> m_stripStates;
     QList<QPushButton*> m_tabs;
     QList<QPushButton*> m_subs;
     QList<int> m_subRows;
+    int m_firstTab = 1;
+    QWidget* m_stripFrame = nullptr;
     QWidget* m_strip = nullptr;
     QWidget* m_paneArea = nullptr;
     QMap<int, platform::WebPane*> m_browsers;
     int m_highestBrowser = 0;
     QString m_startTime;
     bool m_chatShown = false;
+    bool m_layoutReady = false;
+    double m_pressY = 0;
+    QString m_statusMessage;
+    double m_progressWidth = 0;
+    ChatLink* m_link = nullptr;
+    ChatPanes* m_panes = nullptr;
+    platform::Timer* TmrToConnect = nullptr;
 };
 
-// What the sub-commands of the other kinds open; until those windows exist each does nothing.
+// What the main window asks of windows that other parts of the library bring; until those
+// exist each does nothing.
 struct MainSeams {
-    std::function<void(const QString& kind)> openKind; // "exe_wb", "exe_body", ... "exe_zub"
+    // "exe_wb", "exe_body", "exe_book", "exe_music", "exe_manlist", "exe_zub"
+    std::function<void(const QString& kind)> openKind;
+    std::function<void()> hideStrip;                                    // F8, the menu
+    std::function<void(const QString& sender, const QString& text)> msgAdd; // the member messages
+    std::function<void()> showMessages;                                 // the message window
+    std::function<void(const QString& name)> memberInfo;                // a member's information
 };
 MainSeams& mainSeams();
 
 // Loads the main window after a login.
 void loadMainWindow();
+
+// What the host's QL command does in the library's windows.
+void runHostCommand(HostCommand command, const QString& text);
 
 } // namespace pilo

@@ -48,4 +48,77 @@ QColor tabColour(int k, const QColor& templateColour)
     return k >= 1 && k <= 10 ? palette[k - 1] : templateColour;
 }
 
+namespace {
+QString rgb(const QColor& c) { return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
+} // namespace
+
+QString tabFace(int k, const QColor& templateColour)
+{
+    // The icon of tabs 1 to 6 stands before the text.
+    const QString pad = k >= 1 && k <= 6 ? QStringLiteral("padding-left:15px;") : QString();
+    const QString back = rgb(tabColour(k, templateColour));
+    return QStringLiteral("QPushButton{%1background:%2;color:rgb(240,255,240);border:1px solid rgb(240,240,240);"
+                          "border-right-color:rgb(64,64,64);border-bottom-color:rgb(64,64,64)}"
+                          "QPushButton:hover{color:white;border-color:rgb(250,250,250);border-right-color:rgb(64,64,64);"
+                          "border-bottom-color:rgb(64,64,64)}"
+                          "QPushButton:pressed{color:white;padding-left:%3px;border-color:%2;border-right-color:rgb(250,250,250);"
+                          "border-bottom-color:rgb(250,250,250)}"
+                          "QPushButton:disabled{background:rgb(240,233,233);color:rgb(180,0,0);border:1px solid black}")
+        .arg(pad, back, QString::number(k >= 1 && k <= 6 ? 17 : 2));
+}
+
+QString subCommandFace()
+{
+    // The five grey marks at the left edge: a dotted grey left border.
+    return QStringLiteral("QPushButton{background:transparent;color:rgb(90,40,0);border:none;border-left:1px dotted rgb(100,100,100);"
+                          "padding:3px 9px}"
+                          "QPushButton:hover{background:rgb(229,239,212);color:rgb(90,140,0)}"
+                          "QPushButton:pressed{background:rgb(59,109,52);color:white}"
+                          "QPushButton:disabled{background:rgb(50,150,220);color:rgb(250,250,200);border:1px solid rgb(207,207,177)}");
+}
+
+StripView stripView(const QList<double>& widths, const TabStripState& state)
+{
+    StripView v;
+    v.scrolled = state.left < 0;
+    double x = state.left;
+    for (int i = 0; i < widths.size(); ++i) {
+        x += widths[i];
+        if (x > state.available) {
+            v.more = true;
+            break;
+        }
+        if (x > 0)
+            ++v.visible;
+    }
+    return v;
+}
+
+bool scrollStrip(TabStripState& state, const QList<double>& widths, int direction)
+{
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    state.total = total;
+    if (total <= state.available)
+        return false;
+    if (direction > 0 && state.first < widths.size())
+        ++state.first;
+    else if (direction < 0 && state.left < 0 && state.first > 0)
+        --state.first;
+    else
+        return false;
+    double left = 0;
+    for (int i = 0; i < state.first; ++i)
+        left -= widths[i];
+    state.left = left;
+    return true;
+}
+
+void resetStrip(TabStripState& state)
+{
+    state.first = 0;
+    state.left = 0;
+}
+
 } // namespace pilo

@@ -26,7 +26,10 @@ bool handOver(platform::ObjectRef& object)
         qCWarning(lcPiloHost) << "cannot create the assistant:" << why;
         return false;
     }
-    const QString callerValue = common::shared::assistantCallerValue();
+    // The value this program was built with; a setting stands in for an older program, whose
+    // value the library takes for outdated (it then updates itself).
+    const QString callerValue =
+        platform::setting(QStringLiteral("Pilo/CallerValue"), common::shared::assistantCallerValue()).toString();
     const QList<QPair<QString, QString>> values = {
         {QStringLiteral("AL"), common::token::buildAssistantToken(callerValue)},
         {QStringLiteral("BL"), common::token::formatTime(platform::clock().now())},

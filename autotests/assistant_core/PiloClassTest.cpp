@@ -78,6 +78,12 @@ TEST_F(PiloClass, TheCallerCheck)
     EXPECT_EQ(start(token(value, now), QStringLiteral("127.0.0.1:1")), "chat.");
     EXPECT_EQ(globals().BaseURL, defaultServiceAddress());
     EXPECT_EQ(globals().ChatHost, defaultChatHost());
+    // An https base stays https.
+    m_object.release();
+    m_object = platform::ObjectRef::fromObject(std::make_unique<PILOCLS>(), QStringLiteral("PILOHELPER.PILOCLS"));
+    EXPECT_EQ(start(token(value, now), QStringLiteral("https://service.example:8443")), "chat.");
+    EXPECT_EQ(globals().BaseURL, "https://service.example:8443");
+    EXPECT_EQ(globals().ChatHost, "service.example:8443");
 }
 
 TEST_F(PiloClass, CommandsAndTheClose)

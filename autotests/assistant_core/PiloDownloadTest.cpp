@@ -1,5 +1,6 @@
 // The assistant's version comparison and the watch of its downloads.
 #include "assistant/core/PiloDownload.h"
+#include "support/ScriptedBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,14 @@ TEST(AssistantCompareVersion, EachPartComparesAsANumber)
 
 TEST(AssistantDownloadWatch, TheFourthErrorShowsTheBoxAndClearsTheStep)
 {
-    int boxes = 0;
-    downloadSeams().tooManyErrors = [&] { ++boxes; };
+    ScriptedBoxes boxes;
+    boxes.answer(platform::mb::Ok, QStringLiteral("抱歉，发生不可预料的错误，无法继续运行Korvane助手！"));
     installStep() = QLatin1String(kStepSecondLine);
     const int before = downloadErrors();
-    for (int i = 1; i <= 4 - before; ++i)
+    for (int i = 1; i <= 4 - before; ++i) {
         EXPECT_FALSE(onDownloadState(QStringLiteral("ERROR.")));
-    EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(installStep().isEmpty(), i == 4 - before) << i;
+    }
     EXPECT_TRUE(installStep().isEmpty());
     EXPECT_TRUE(onDownloadState(QStringLiteral("UNLOAD.")));
     EXPECT_FALSE(onDownloadState(QStringLiteral("ABORT.")));

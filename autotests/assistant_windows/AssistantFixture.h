@@ -28,6 +28,8 @@
 #include "support/ScriptedTips.h"
 #include "support/ServedComponents.h"
 #include "support/ServiceFixture.h"
+#include "service/ChatServer.h"
+#include "service/Pages.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -60,6 +62,8 @@ protected:
         platform::setSetting(QStringLiteral("ProgramFolder"), m_folder.path());
         platform::SecretStore().remove(QLatin1String(login::kSecretName));
         ASSERT_TRUE(m_service.start());
+        // The main window's chat link talks to this service's chat server.
+        platform::setSetting(QStringLiteral("Assistant/ChatPort"), m_service.server().chatPort());
         platform::setManualQuietMs(300);
         platform::cookieStore()->clear();
         classSeams().loadLogin = [] { loadLoginWindow(); };

@@ -47,6 +47,21 @@ TEST_F(AssistantLogin, AMemberLogsInByHand)
     EXPECT_FALSE(platform::SecretStore().get(QLatin1String(login::kSecretName)).has_value());
 }
 
+TEST_F(AssistantLogin, TheCommandStripAndTheClosePicture)
+{
+    ASSERT_EQ(startStandAlone(), "chat.");
+    const auto right = [](QWidget* w) { return platform::controlLeft(w) + platform::controlWidth(w); };
+    // Button 3 at the strip's left, button 2 240 twips right of it, button 1 at its right end.
+    EXPECT_NEAR(platform::controlLeft(window()->CmdRecover), 400, 15);
+    EXPECT_NEAR(platform::controlLeft(window()->CmdRegister), right(window()->CmdRecover) + 240, 30);
+    EXPECT_NEAR(right(window()->CmdLogin), 7400, 30);
+    EXPECT_GT(platform::controlLeft(window()->ChkRemember), right(window()->CmdRegister));
+    EXPECT_LT(right(window()->ChkRemember), platform::controlLeft(window()->CmdLogin) + 30);
+    // Closing the login window ends the library.
+    window()->PicClose->click();
+    EXPECT_EQ(m_object.get("AG").toString(), "END.");
+}
+
 TEST_F(AssistantLogin, TheIdentityTheServiceReads)
 {
     // Base64 of the lower-cased name, "#" and the password; "$" for "+", then percent-encoded.
@@ -240,6 +255,17 @@ TEST_F(AssistantUpdate, AnOutdatedAssistantInstallsTheSignedSetupProgram)
     EXPECT_EQ(m_service.requestsTo("/in/pilo_setup.exe").size(), 1);
     // The login window never showed and is gone.
     EXPECT_TRUE(window() == nullptr || !window()->isLoaded());
+}
+
+TEST_F(AssistantUpdate, TheSetupProgramTheBuildSignsRunsAfterItsCheck)
+{
+    QFile::remove(m_service.servedDir() + "/pilo_setup.exe");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QEM_SERVED_DIR "/pilo_setup.exe"), m_service.servedDir() + "/pilo_setup.exe"));
+    ScriptedTips tips;
+    tips.answer(TipBoxAnswer::Confirm, "Korvane助手发布了最新的升级版本！");
+    EXPECT_EQ(startStandAlone("an older caller value 001"), "END.");
+    EXPECT_TRUE(waitForTrace());
+    EXPECT_TRUE(readAll(trace()).startsWith("pilo_setup ran "));
 }
 
 TEST_F(AssistantUpdate, GivingUpEndsTheLibraryWithoutADownload)

@@ -61,3 +61,34 @@ TEST(AssistantStatusBar, ProgressAndTabColours)
     EXPECT_EQ(tabColour(10, tmpl), QColor(109, 98, 156));
     EXPECT_EQ(tabColour(11, tmpl), tmpl);
 }
+
+TEST(AssistantStatusBar, TabFacesAndTheStripScroll)
+{
+    const QColor tmpl(1, 2, 3);
+    EXPECT_TRUE(tabFace(1, tmpl).contains("background:rgb(98,156,155)"));
+    EXPECT_TRUE(tabFace(11, tmpl).contains("background:rgb(1,2,3)")); // the eleventh keeps the template's
+    EXPECT_TRUE(tabFace(11, tmpl).contains("QPushButton:disabled{background:rgb(240,233,233);color:rgb(180,0,0)"));
+
+    const QList<double> widths = {1000, 1000, 1000, 1000};
+    TabStripState s;
+    s.available = 2500;
+    StripView v = stripView(widths, s);
+    EXPECT_EQ(v.visible, 2);
+    EXPECT_TRUE(v.more);
+    EXPECT_FALSE(v.scrolled);
+    EXPECT_FALSE(scrollStrip(s, widths, -1)); // not scrolled yet
+    ASSERT_TRUE(scrollStrip(s, widths, 1));
+    ASSERT_TRUE(scrollStrip(s, widths, 1));
+    EXPECT_DOUBLE_EQ(s.left, -2000);
+    v = stripView(widths, s);
+    EXPECT_TRUE(v.scrolled);
+    EXPECT_FALSE(v.more);
+    EXPECT_EQ(v.visible, 2);
+    resetStrip(s);
+    EXPECT_DOUBLE_EQ(s.left, 0);
+    // Buttons that fit never scroll.
+    TabStripState wide;
+    wide.available = 5000;
+    EXPECT_FALSE(scrollStrip(wide, widths, 1));
+    EXPECT_FALSE(stripView(widths, wide).more);
+}

@@ -4,8 +4,15 @@
 
 #include "assistant/frame/FrmPilo_WB.h"
 #include "assistant/frame/MainStatus.h"
+#include "platform/PictureBox.h"
 #include "platform/Sound.h"
 #include "platform/WebPane.h"
+#include "assistant/chat/ChatPanes.h"
+#include "assistant/core/ChatLink.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
 
 namespace {
 
@@ -165,6 +172,165 @@ TEST_F(AssistantMain, AHostedCloseOnlyHides)
     EXPECT_TRUE(main()->isLoaded());
     EXPECT_FALSE(main()->isVisible());
     EXPECT_TRUE(m_service.requestsTo("/group/private/xw/xw_exit.asp").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class AssistantMainParts : public AssistantMain {
+protected:
+    void SetUp() override
+    {
+        AssistantMain::SetUp();
+        classSeams().hostCommand = [](HostCommand c, const QString& text) { runHostCommand(c, text); };
+        mainSeams().hideStrip = [this] { m_kinds << "hide"; };
+        mainSeams().msgAdd = [this](const QString& sender, const QString& text) { m_kinds << "msg:" + sender + ":" + text; };
+        mainSeams().memberInfo = [this](const QString& name) { m_kinds << "info:" + name; };
+        sideWindowSeams().showMusic = [this](const QString&) { m_kinds << "music"; };
+    }
+    void TearDown() override
+    {
+        sideWindowSeams() = SideWindowSeams();
+        AssistantMain::TearDown();
+    }
+    // The captions of the open web windows.
+    QStringList webWindows()
+    {
+        QStringList captions;
+        for (platform::Form* f : platform::openForms(QLatin1String(kLibraryOwner)))
+            if (auto* w = qobject_cast<FrmPilo_WB*>(f); w && w->isLoaded())
+                captions << w->vMyCap;
+        return captions;
+    }
+    service::ChatServer& chat() { return m_service.server().chat(); }
+};
+
+TEST_F(AssistantMainParts, TheChatConnectsAfterTheLoginAndTheLogoutClosesItsLogin)
+{
+    logIn("zhangwei@example.com", "zw2024pass");
+    EXPECT_TRUE(chat().isLoginOpen("zhangwei"));
+    ASSERT_TRUE(platform::waitUntil([&] { return chat().online().contains("zhangwei"); }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return main()->chatLink()->table().size() > 0; }, 20000));
+    // The member list now stands in the chat area's list pane.
+    main()->clickSub(1);
+    EXPECT_TRUE(main()->WBUrList->isVisible());
+
+    main()->Unload(platform::UnloadMode::UserClose);
+    EXPECT_EQ(m_object.get("AG").toString(), "END.");
+    EXPECT_FALSE(chat().isLoginOpen("zhangwei"));
+    EXPECT_TRUE(platform::waitUntil([&] { return !chat().online().contains("zhangwei"); }, 20000));
+}
+
+TEST_F(AssistantMainParts, TheHostsCommands)
+{
+    logIn("zhangwei@example.com", "zw2024pass");
+    ASSERT_TRUE(platform::waitUntil([&] { return main()->chatLink()->ChatIsConnected(); }, 20000));
+    const struct {
+        const char* command;
+        QStringList effects;
+    } cases[] = {
+        {"Chat", {"info:Chat"}},          // a capital C matches no command: a member's name
+        {"1", {}},                        // too short
+        {"ab", {"info:ab"}},
+        {"abcdefghijklmno", {}},          // 15 characters: too long
+        {"abcdefghijklmn", {"info:abcdefghijklmn"}},
+        {"book", {"exe_book"}},
+        {"body", {"exe_body"}},
+        {"music", {"music"}},
+        {"msg0", {"msg::目前没有未读的消息！"}},
+    };
+    for (const auto& c : cases) {
+        m_kinds.clear();
+        m_object.set("QL", c.command);
+        EXPECT_EQ(m_kinds, c.effects) << c.command;
+    }
+    // "paper" shows the hidden assistant again with the question page.
+    HideForms();
+    m_object.set("QL", "paper");
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_EQ(webWindows(), QStringList{"我要提问"});
+    EXPECT_TRUE(platform::waitUntil([&] { return m_service.requestsTo("/2007/paper/paper.asp").size() == 1; }, 20000));
+    // The live state goes to the chat server.
+    chat().clearLog();
+    m_object.set("QL", "Active1");
+    EXPECT_TRUE(platform::waitUntil([&] { return chat().log().join('\n').contains("LIVESETTED0"); }, 20000));
+    m_object.set("QL", "Active0");
+    EXPECT_TRUE(platform::waitUntil([&] { return chat().log().join('\n').contains("LIVESETTED1"); }, 20000));
+}
+
+TEST_F(AssistantMainParts, TheMenuTheKeysAndTheCaptionPictures)
+{
+    logIn("zhangwei@example.com", "zw2024pass");
+    QStringList captions;
+    for (QAction* a : main()->MnuMore->actions())
+        captions << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(captions, (QStringList{"1.心理读书会", "2.我的生物节律图", "3.购买互助VIP月卡", "4.进入音乐地带", "5.Korvane百宝箱",
+                                     "6.访谈记录", "7.会员相册", "-", "快速隐藏本系统\tF8", "关闭Korvane助手"}));
+    main()->moreServices(1);
+    main()->moreServices(4);
+    main()->moreServices(9);
+    EXPECT_EQ(m_kinds, (QStringList{"exe_book", "music", "hide"}));
+    main()->moreServices(3);
+    EXPECT_EQ(webWindows(), QStringList{"购买互助VIP会员月卡"});
+
+    m_kinds.clear();
+    main()->keyAction(118); // F7: music only for paying members
+    main()->keyAction(119); // F8
+    EXPECT_EQ(m_kinds, QStringList{"hide"});
+    meInfo().memberClass = 1;
+    main()->keyAction(118);
+    EXPECT_EQ(m_kinds, (QStringList{"hide", "music"}));
+    main()->keyAction(112); // F1
+    EXPECT_TRUE(webWindows().contains("紧急救援SOS"));
+
+    // The caption pictures are hidden; their close asks to exit, which a stand-alone window
+    // takes as the logout.
+    EXPECT_FALSE(main()->PicClose->isVisible());
+    EXPECT_FALSE(main()->PicHelp->isVisible());
+    main()->closeClick();
+    EXPECT_EQ(m_object.get("AG").toString(), "END.");
+}
+
+TEST_F(AssistantMainParts, TheStatusBarAndTheStrip)
+{
+    logIn("zhangwei@example.com", "zw2024pass");
+    main()->SBMsgShow("正在连接远程主机……");
+    EXPECT_EQ(main()->statusMessage(), "正在连接远程主机……");
+    main()->ProgressShow(150);
+    EXPECT_DOUBLE_EQ(main()->progressWidth(), 2240);
+    EXPECT_NEAR(platform::controlWidth(main()->PicPBBar), 2240, 15);
+    main()->ProgressShow(25);
+    EXPECT_DOUBLE_EQ(main()->progressWidth(), 560);
+
+    // The selected tab and sub-command take no mouse; the others do.
+    EXPECT_FALSE(main()->tabButtons()[0]->isEnabled());
+    EXPECT_TRUE(main()->tabButtons()[1]->isEnabled());
+    EXPECT_FALSE(main()->subButtons()[0]->isEnabled());
+
+    // Fifty-one articles do not fit the strip: its arrows scroll it a button at a time.
+    main()->clickTab(3);
+    EXPECT_FALSE(main()->PicSubPre->isEnabled());
+    EXPECT_TRUE(main()->PicSubNext->isEnabled());
+    EXPECT_TRUE(main()->ImgMoreSub->isVisible());
+    const double first = platform::controlWidth(main()->subButtons()[0]);
+    const double second = platform::controlWidth(main()->subButtons()[1]);
+    main()->scrollSubs(1);
+    main()->scrollSubs(1);
+    EXPECT_DOUBLE_EQ(main()->stripState(3).left, -(first + second));
+    EXPECT_TRUE(main()->PicSubPre->isEnabled());
+    main()->scrollSubs(-1);
+    EXPECT_DOUBLE_EQ(main()->stripState(3).left, -first);
+    // A double click on the left arrow takes the strip back to its start.
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), main()->PicSubPre->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(main()->PicSubPre, &dbl);
+    EXPECT_DOUBLE_EQ(main()->stripState(3).left, 0);
+    // Each tab keeps its own strip.
+    main()->scrollSubs(1);
+    main()->clickTab(1);
+    EXPECT_DOUBLE_EQ(main()->stripState(1).left, 0);
+    EXPECT_DOUBLE_EQ(main()->stripState(3).left, -first);
 }
 
 } // namespace
