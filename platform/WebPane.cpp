@@ -110,9 +110,18 @@ const char* const kPaneScript = R"JS(
     if (!cfg.typing) { e.preventDefault(); e.stopImmediatePropagation(); }
   }
   function onClick(e) {
-    if (!cfg.links) { return; }
     var t = e.target;
     if (t && t.nodeType !== 1) { t = t.parentElement; }
+    if (cfg.inputs.report && t && t.tagName === 'INPUT') {
+      var keep = cfg.inputs.keep.indexOf(t.id) >= 0;
+      for (var p = t.parentElement, n = 0; !keep && cfg.inputs.form && p && n < 10; p = p.parentElement, ++n) {
+        keep = p.tagName === 'FORM' || !!p.querySelector('form');
+      }
+      if (!keep) { e.preventDefault(); }
+      send('inputClicked', ['INPUT', t.id, t.getAttribute('name') || '', String(t.value)]);
+      return;
+    }
+    if (!cfg.links) { return; }
     var a = (t && t.closest) ? t.closest('a') : null;
     if (!a) { return; }
     var html = a.outerHTML;
@@ -367,6 +376,10 @@ public:
 
 public slots:
     void linkClicked(const QString& outerHtml) { emit m_pane->linkClicked(outerHtml); }
+    void inputClicked(const QString& tag, const QString& id, const QString& name, const QString& value)
+    {
+        emit m_pane->inputClicked(tag, id, name, value);
+    }
     void keyDown(int keyCode, bool ctrl, bool shift, bool alt, int action)
     {
         notePaneKeyAnswered();
@@ -864,7 +877,10 @@ QString WebPane::behaviourJson() const
                           {QStringLiteral("select"), m_selection},
                           {QStringLiteral("drag"), m_drag},
                           {QStringLiteral("links"), m_links},
-                          {QStringLiteral("pass"), QJsonArray::fromStringList(m_passedLinks)}};
+                          {QStringLiteral("pass"), QJsonArray::fromStringList(m_passedLinks)},
+                          {QStringLiteral("inputs"), QJsonObject{{QStringLiteral("report"), m_inputs.report},
+                                                                 {QStringLiteral("keep"), QJsonArray::fromStringList(m_inputs.keep)},
+                                                                 {QStringLiteral("form"), m_inputs.keepInsideForm}}}};
     return QString::fromUtf8(QJsonDocument(cfg).toJson(QJsonDocument::Compact));
 }
 
@@ -937,6 +953,14 @@ void WebPane::setPassedLinkTexts(const QStringList& texts)
 }
 
 QStringList WebPane::passedLinkTexts() const { return m_passedLinks; }
+
+void WebPane::setInputRules(const InputRules& rules)
+{
+    m_inputs = rules;
+    applyBehaviour();
+}
+
+InputRules WebPane::inputRules() const { return m_inputs; }
 
 } // namespace platform
 

@@ -58,6 +58,19 @@ using KeyRules = QList<KeyRule>;
 // nothing else. The rule set of a new pane.
 KeyRules blockedKeyRules();
 
+// What a pane's page does with a click on an INPUT element. With `report` the click reaches the
+// program (inputClicked) and its default (a box ticked, a form sent) is cancelled in the page,
+// except for the ids in `keep` and, with `keepInsideForm`, for an INPUT that has a FORM among its
+// ten nearest ancestors (one of them is a form or holds one). Without `report` INPUT clicks stay
+// the page's own.
+struct InputRules {
+    bool report = false;
+    QStringList keep;
+    bool keepInsideForm = false;
+
+    friend bool operator==(const InputRules&, const InputRules&) = default;
+};
+
 class WebPanePage;
 class WebPaneBridge;
 
@@ -174,6 +187,8 @@ public:
     // the page unreported.
     void setPassedLinkTexts(const QStringList& texts);
     QStringList passedLinkTexts() const;
+    void setInputRules(const InputRules& rules);
+    InputRules inputRules() const;
 
     QWebEngineView* view() const;
     QWebEnginePage* page() const;
@@ -195,6 +210,9 @@ signals:
     void newWindowRequested(const QUrl& url);
     // A click on an "A" element (or inside one), cancelled in the page.
     void linkClicked(const QString& outerHtml);
+    // A click on an INPUT element when InputRules report them: its tag (upper case), id, name
+    // attribute and value, after the page applied the rules.
+    void inputClicked(const QString& tag, const QString& id, const QString& name, const QString& value);
     // A key-down in the page, after the page applied its rules (action: KeyRule::Action).
     void keyDown(int keyCode, bool ctrl, bool shift, bool alt, int action);
 
@@ -231,6 +249,7 @@ private:
     bool m_drag = false;
     bool m_links = true;
     QStringList m_passedLinks;
+    InputRules m_inputs;
 
     bool m_loading = false;
     bool m_navigateCompleteSent = false;

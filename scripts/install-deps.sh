@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev
   libfluidsynth-dev zlib1g-dev libsodium-dev libopencc-dev
   libcpp-httplib-dev libsqlite3-dev
-  libgumbo-dev
+  libgumbo-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-liberation2 fonts-arphic-uming xvfb xauth
 )

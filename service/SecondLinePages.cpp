@@ -4,6 +4,14 @@
 //   /zbN/test/2008/zubto.asp  "<INFO>1</INFO><HOST>http://host:port</HOST>" on the answering
 //                             bases (secondline.ini, Probe/Answering: base numbers, all by
 //                             default), "<INFO>0</INFO>" elsewhere
+// and the pages of its main window:
+//   /test/2008/exitlogin.asp       the exit request (recorded; answers "True")
+//   /test/2008/alive.asp           the heartbeat: "<SCORE>…</SCORE><INFO>…</INFO>" from
+//                                  secondline.ini (Alive/Score, Alive/Info; 120 and 0 by default)
+//   /test/ursay/zub_say_addnew.asp a member's feedback: "<back>1</back>"
+//   /user/msg.asp, score.asp, face.asp, basic.asp, verify.asp, reg.asp, /about/say.asp
+//                                  the pages of its browser window, each with a test link
+//                                  ("mytestgo.asp?id=7"), a link to an outside host and a plain link
 #include "common/Scrambler.h"
 #include "service/ClientContext.h"
 #include "service/Pages.h"
@@ -116,6 +124,24 @@ QList<QPair<QString, QString>> recordFields(const QString& record)
     return fields;
 }
 
+const char* const kWindowPages[][2] = {
+    {"/user/msg.asp", "站内消息"},   {"/user/score.asp", "我的积分"}, {"/user/face.asp", "我的头像"},
+    {"/user/basic.asp", "基本资料"}, {"/user/verify.asp", "邮箱验证"}, {"/user/reg.asp", "新用户注册"},
+    {"/about/say.asp", "联系我们"},
+};
+
+// A page of the browser window: its title, the query it was asked with, and three links.
+QString windowPage(Call& call, const QString& title)
+{
+    const QString outside = setting(call.server(), QStringLiteral("OutsideLink"), QStringLiteral("http://shop.example.com/Item/Show.asp?id=5"));
+    return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                          "<title>%1</title></head><body><h3 id='title'>%1</h3><p id='query'>%2</p>"
+                          "<p><a id='testlink' href='/test/mytestgo.asp?id=7'>开始测验</a></p>"
+                          "<p><a id='outside' href='%3'>推荐商品</a></p>"
+                          "<p><a id='plain' href='/user/msg.asp?page=2'>更多消息</a></p></body></html>")
+        .arg(title, QString::fromLatin1(call.rawQuery()).toHtmlEscaped(), outside.toHtmlEscaped());
+}
+
 } // namespace
 
 QList<QList<QPair<QString, QString>>> secondLineErrorReports(const Server& server)
@@ -142,6 +168,16 @@ void registerSecondLinePages(Server& server)
             return recordFields(common::DeCyptSimple(pars));
         }),
         QStringLiteral("second line error report"));
+    server.addPage(QStringLiteral("/test/2008/exitlogin.asp"), [](Call& call) { call.answer(QStringLiteral("True")); });
+    server.addPage(QStringLiteral("/test/2008/alive.asp"), [](Call& call) {
+        call.answer(tag(QStringLiteral("SCORE"), setting(call.server(), QStringLiteral("Alive/Score"), QStringLiteral("120"))) +
+                    tag(QStringLiteral("INFO"), setting(call.server(), QStringLiteral("Alive/Info"), QStringLiteral("0"))));
+    });
+    server.addPage(QStringLiteral("/test/ursay/zub_say_addnew.asp"), [](Call& call) { call.answer(tag(QStringLiteral("back"), QStringLiteral("1"))); });
+    for (const auto& page : kWindowPages) {
+        const QString title = QString::fromUtf8(page[1]);
+        server.addPage(QLatin1String(page[0]), [title](Call& call) { call.answer(windowPage(call, title)); });
+    }
     server.addPage(QLatin1String(kSetupPage), [](Call& call) {
         call.answerFile(setupFile(call.server()), QStringLiteral("application/octet-stream"));
     });

@@ -183,7 +183,7 @@ TEST_F(SecondLineDownloads, AMissingListIsFetchedVerifiedRegisteredAndReadNext)
     ResLibProtocol lib(kListProgId, common::token::ResLibKind::TestList);
     const std::optional<QString> tl = lib.text("TL");
     ASSERT_TRUE(tl);
-    EXPECT_TRUE(tl->startsWith("<l><i>3</i>"));
+    EXPECT_TRUE(tl->startsWith("<l><i>140</i>"));
     EXPECT_TRUE(common::recordedReports().isEmpty());
 }
 

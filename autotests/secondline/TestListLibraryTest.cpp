@@ -104,8 +104,8 @@ TEST_F(TestListLibrary, ItemsByNameAndTypeInAnyCase)
     EXPECT_EQ(uchar(tl.at(0)), 0x78);
     QByteArray text;
     ASSERT_EQ(common::inflateZlib(tl, &text, 1 << 20), common::InflateResult::Ok);
-    EXPECT_TRUE(text.startsWith("<l><i>3</i>"));
-    EXPECT_TRUE(text.contains(platform::codepage::toGbk(QStringLiteral("时间管理"))));
+    EXPECT_TRUE(text.startsWith("<l><i>140</i>"));
+    EXPECT_TRUE(text.contains(platform::codepage::toGbk(QStringLiteral("情绪调节"))));
 
     // Closing answers the time and the state, and the items are still handed out.
     EXPECT_EQ(m_object.get("State_Get").toString(), "ini.");
@@ -124,7 +124,7 @@ TEST_F(TestListLibrary, TheSecondLinesCallerReadsTheList)
     ASSERT_TRUE(lib.isOpen());
     const std::optional<QString> tl = lib.text("TL");
     ASSERT_TRUE(tl);
-    EXPECT_TRUE(tl->startsWith(QStringLiteral("<l><i>3</i><t>时间管理风格自评</t>")));
+    EXPECT_TRUE(tl->startsWith(QStringLiteral("<l><i>140</i><t>情绪调节方式问卷</t>")));
     EXPECT_TRUE(lib.item("STAR1", "PNG"));
     EXPECT_FALSE(lib.item("STAR9", "PNG"));
     EXPECT_FALSE(lib.text("STAR1"));

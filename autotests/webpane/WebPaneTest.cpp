@@ -218,6 +218,44 @@ TEST_F(WebPaneTest, LinkClicksReachTheProgramAndAreCancelled)
     EXPECT_EQ(clicks.count(), reported);
 }
 
+TEST_F(WebPaneTest, InputClicksFollowTheRulesPushedToThePage)
+{
+    write(QStringLiteral("<html><body>"
+                         "<input type=checkbox id=keepme name=k value=on><input type=checkbox id=box name=b value=v1>"
+                         "<div><div><form onsubmit='document.title=\"sent\";return false;'><input type=checkbox id=inform>"
+                         "</form></div><input type=checkbox id=nearform></div>"
+                         "<div><div><div><div><div><div><div><div><div><div><div><input type=checkbox id=deep>"
+                         "</div></div></div></div></div></div></div></div></div></div></div><form></form>"
+                         "</body></html>"));
+    QSignalSpy inputs(&pane(), &WebPane::inputClicked);
+    auto click = [&](const char* id) {
+        const int before = int(inputs.count());
+        pane().runScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
+        EXPECT_TRUE(waitUntil([&] { return inputs.count() > before; }, 5000)) << id;
+        return pane().evaluate(QStringLiteral("document.getElementById('%1').checked").arg(QLatin1String(id))).toBool();
+    };
+    // Without rules an INPUT is the page's own and is not reported.
+    pane().runScript(QStringLiteral("document.getElementById('box').click()"));
+    pumpFor(200);
+    EXPECT_EQ(inputs.count(), 0);
+    EXPECT_TRUE(pane().evaluate(QStringLiteral("document.getElementById('box').checked")).toBool());
+
+    // Reported, cancelled except for the kept ids.
+    pane().setInputRules({true, {QStringLiteral("keepme")}, false});
+    EXPECT_TRUE(click("box")); // still ticked: the click's default was cancelled
+    EXPECT_TRUE(click("keepme"));
+    EXPECT_FALSE(click("inform"));
+    ASSERT_EQ(inputs.count(), 3);
+    EXPECT_EQ(inputs.at(0), (QVariantList{QStringLiteral("INPUT"), QStringLiteral("box"), QStringLiteral("b"), QStringLiteral("v1")}));
+    EXPECT_EQ(inputs.at(1).at(1).toString(), QStringLiteral("keepme"));
+
+    // The form rule: a form among the ten nearest ancestors (itself or inside one) keeps it.
+    pane().setInputRules({true, {}, true});
+    EXPECT_TRUE(click("inform"));
+    EXPECT_TRUE(click("nearform"));
+    EXPECT_FALSE(click("deep"));
+}
+
 TEST_F(WebPaneTest, MessagePageWrittenIntoABlankDocumentRoutesItsLinks)
 {
     // The message box's way: a blank page, then the message inserted at the end of its body.

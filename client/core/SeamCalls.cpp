@@ -11,16 +11,10 @@ namespace qemm {
 
 namespace {
 
-SeamRecorder*& activeRecorder()
-{
-    static SeamRecorder* r = nullptr;
-    return r;
-}
-
 // True when a recorder took the call.
 bool recorded(const QString& name, platform::Form* owner, const QString& address = {}, const QByteArray& formData = {})
 {
-    SeamRecorder* r = activeRecorder();
+    SeamRecorder* r = SeamRecorder::active();
     if (!r)
         return false;
     SeamCall c;
@@ -35,24 +29,6 @@ bool recorded(const QString& name, platform::Form* owner, const QString& address
 }
 
 } // namespace
-
-SeamRecorder::SeamRecorder() : m_previous(activeRecorder()) { activeRecorder() = this; }
-
-SeamRecorder::~SeamRecorder()
-{
-    if (activeRecorder() == this)
-        activeRecorder() = m_previous;
-}
-
-SeamRecorder* SeamRecorder::active() { return activeRecorder(); }
-
-QStringList SeamRecorder::names() const
-{
-    QStringList n;
-    for (const SeamCall& c : m_calls)
-        n << c.name;
-    return n;
-}
 
 ClientRoutes& clientRoutes()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CallRecorder.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,24 +25,7 @@ struct SeamCall {
     qint32 selectedTestId = 0;
 };
 
-class SeamRecorder {
-public:
-    SeamRecorder();
-    ~SeamRecorder();
-    SeamRecorder(const SeamRecorder&) = delete;
-    SeamRecorder& operator=(const SeamRecorder&) = delete;
-
-    const QList<SeamCall>& calls() const { return m_calls; }
-    QStringList names() const;
-    void clear() { m_calls.clear(); }
-
-    static SeamRecorder* active();
-    void record(const SeamCall& call) { m_calls.append(call); }
-
-private:
-    QList<SeamCall> m_calls;
-    SeamRecorder* m_previous = nullptr;
-};
+using SeamRecorder = common::CallRecorder<SeamCall>;
 
 void openIntroduction(platform::Form* owner);
 void openBrowser(const QString& address, const QByteArray& formData, platform::Form* owner);

@@ -6,6 +6,7 @@
 #include "client/core/Payment.h"
 #include "client/core/WebTo.h"
 #include "client/core/WindowSeams.h"
+#include "common/BrowserPageRules.h"
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
 #include "platform/Screen.h"
@@ -32,17 +33,12 @@ frmBrowser::frmBrowser() : platform::Form(QStringLiteral("frmBrowser"), QLatin1S
     setWindowFlags(Qt::Window);
     m_browser = new platform::WebPane(this);
     m_browser->setObjectName(QStringLiteral("brwWebBrowser"));
-    // F1 asks the page for nothing; everything else is the page's.
-    platform::KeyRule help;
-    help.keyCode = 112;
-    help.action = platform::KeyRule::Cancel;
-    m_browser->setKeyRules({help});
+    // F1 asks the page for nothing, everything else is the page's; new windows open in this one.
+    common::applyBrowserWindowRules(m_browser);
     // Script links are the page's.
     m_browser->setPassedLinkTexts({QStringLiteral("javascript:")});
     connect(m_browser, &platform::WebPane::documentComplete, this, &frmBrowser::documentComplete, Qt::QueuedConnection);
     connect(m_browser, &platform::WebPane::linkClicked, this, &frmBrowser::linkClick, Qt::QueuedConnection);
-    // The payment pages may open windows of their own: they open in this one.
-    connect(m_browser, &platform::WebPane::newWindowRequested, this, [this](const QUrl& url) { m_browser->navigate(url); });
     currentPayment() = this;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <cmath>
 
@@ -85,7 +86,10 @@ void ShowForm()
 void SystemStart()
 {
     ZubGlobals& g = globals();
-    g.ImgFolder = platform::programFolder() + QStringLiteral("/img/");
+    // Each process has its own page folder under "img": two second lines on one program folder
+    // (a client and a stand-alone assistant) never remove each other's pages.
+    g.ImgFolder = platform::programFolder() + QStringLiteral("/img/") + QString::number(QCoreApplication::applicationPid()) +
+                  QLatin1Char('/');
     QDir().mkpath(g.ImgFolder);
     if (g.WinTitle.isEmpty())
         g.WinTitle = QStringLiteral("Velto专业心理测试 2011 v") + g.HostVersion;

@@ -1,4 +1,5 @@
 #include "secondline/core/ZubGlobals.h"
+#include "secondline/core/MainState.h"
 
 #include "common/ErrorReport.h"
 #include "platform/Settings.h"
@@ -16,7 +17,11 @@ Seams g_seams;
 
 ZubGlobals& globals() { return g_globals; }
 
-void resetGlobals() { g_globals = ZubGlobals(); }
+void resetGlobals()
+{
+    g_globals = ZubGlobals();
+    resetMainState();
+}
 
 Seams& seams() { return g_seams; }
 

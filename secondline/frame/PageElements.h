@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace platform {
+class WebPane;
+}
+
+// The element routines every page writer of the second line uses on its panes, and the
+// navigation of a pane with the library's headers.
+namespace zub {
+
+// An attribute's value ("value" reads the element's current value), or the inner HTML with an
+// empty name; "" when the document, the element or the id is missing.
+QString GetByIDValue(platform::WebPane* browser, const QString& id, const QString& attribute = {});
+// Sets an attribute, or the inner HTML with an empty name; nothing for an empty id or a missing
+// element.
+void SetByIDValue(platform::WebPane* browser, const QString& id, const QString& value, const QString& attribute = {});
+// The element's style display becomes "block" or "none".
+void DisplaySet(platform::WebPane* browser, const QString& id, bool show);
+// Replaces the body's inner HTML, or adds the HTML at its end.
+void WBAddHtml(platform::WebPane* browser, const QString& html, bool replace);
+// Adds a style sheet ("css") or a script ("js") of that address to the document's first head.
+void LoadJsCssFile(platform::WebPane* browser, const QString& address, const QString& kind);
+
+// A file of the page folder, or the page folder's blank page, as an address.
+QUrl pageFileUrl(const QString& path);
+// Navigates a pane unless the address is the one it went to last: a POST of the text's bytes
+// (a GET without one), with the form header and the agent tag.
+void WebTo(const QString& address, const QString& postText, platform::WebPane* browser, const QString& agent);
+inline constexpr const char* kAgentTag = "QEM/ZUBb.";
+
+} // namespace zub

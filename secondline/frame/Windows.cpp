@@ -1,0 +1,26 @@
+#include "secondline/frame/Windows.h"
+
+#include "secondline/core/ZubGlobals.h"
+#include "secondline/frame/FrmMain.h"
+
+namespace zub {
+
+void installWindows()
+{
+    Seams& s = seams();
+    s.showMainWindow = [] {
+        auto* main = new FrmMain;
+        main->Load();
+    };
+    s.unloadAll = [] { platform::unloadForms(QLatin1String(kOwner), platform::UnloadMode::Code, true); };
+    s.enableMainWindow = [](bool on) {
+        if (FrmMain* main = FrmMain::current())
+            main->setEnabled(on);
+    };
+    s.setProgress = [](int percent) {
+        if (FrmMain* main = FrmMain::current())
+            main->PBs(percent);
+    };
+}
+
+} // namespace zub

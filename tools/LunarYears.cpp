@@ -1,0 +1,150 @@
+// Writes the lunar year table of the second line's status clock: one entry per lunar year from
+// 1899 to 2100, seven upper-case hexadecimal digits each (twelve month-length bits, month 1
+// first, 1 for 30 days; the leap month's length bit; the leap month, 0 for none; the Gregorian
+// month x 100 + day of the new year), joined by ",".
+//
+// The months are counted day by day in ICU's Chinese calendar (China's time, UTC+8). ICU
+// places a new moon by an approximation; where it lies within minutes of midnight ICU can put
+// it on the wrong day. For those years the published tables (the Hong Kong Observatory's
+// conversion tables, the basis of the usual 1900-2100 tables) give the entry, listed below;
+// the tool says on standard error which of them ICU still gets wrong.
+//
+//   qem-lunar-years              the file's text on standard output
+//   qem-lunar-years --check F    exit code 0 when F holds exactly that text
+#include <unicode/calendar.h>
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFirstYear = 1899;
+constexpr int kLastYear = 2100;
+
+// Lunar year -> published entry, where ICU 72's approximation differs from the published table.
+const std::map<int, std::string>& publishedCorrections()
+{
+    static const std::map<int, std::string> corrections = {
+        {1917, "ADA027B"}, {1922, "B4B0580"}, {1933, "6E9057E"}, {1953, "4DA00D6"}, {1954, "A5D00CB"},
+        {1955, "457137C"}, {1956, "52D00D4"}, {1978, "B5A00CF"}, {1987, "AF40681"}, {1998, "96D0580"},
+        {2012, "BAA047B"}, {2018, "52B00D8"}, {2026, "A4E00D9"}, {2027, "D2600CE"}, {2029, "D5300D5"},
+        {2030, "5AA00CB"}, {2057, "6AA00CC"}, {2070, "52D00D3"},
+    };
+    return corrections;
+}
+
+struct Month {
+    int number = 0;
+    bool leap = false;
+    int days = 0;
+};
+
+struct LunarYear {
+    int gregorianYear = 0;
+    int newYearMonth = 0;
+    int newYearDay = 0;
+    std::vector<Month> months;
+};
+
+bool icuYears(std::vector<LunarYear>& years)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone("Asia/Shanghai"));
+    std::unique_ptr<icu::Calendar> chinese(icu::Calendar::createInstance(*zone, icu::Locale("zh@calendar=chinese"), status));
+    icu::GregorianCalendar day(*zone, status);
+    if (U_FAILURE(status))
+        return false;
+    day.clear();
+    day.set(kFirstYear, UCAL_JANUARY, 1, 12, 0, 0);
+    // The last year's months run into the next Gregorian year.
+    while (day.get(UCAL_YEAR, status) <= kLastYear + 1 && U_SUCCESS(status)) {
+        chinese->setTime(day.getTime(status), status);
+        const int month = chinese->get(UCAL_MONTH, status) + 1;
+        const bool leap = chinese->get(UCAL_IS_LEAP_MONTH, status) != 0;
+        const int date = chinese->get(UCAL_DATE, status);
+        if (month == 1 && date == 1 && !leap)
+            years.push_back({day.get(UCAL_YEAR, status), day.get(UCAL_MONTH, status) + 1, day.get(UCAL_DATE, status), {}});
+        if (!years.empty()) {
+            LunarYear& y = years.back();
+            if (date == 1)
+                y.months.push_back({month, leap, 0});
+            if (!y.months.empty())
+                ++y.months.back().days;
+        }
+        day.add(UCAL_DATE, 1, status);
+    }
+    return U_SUCCESS(status);
+}
+
+std::string entryOf(const LunarYear& y)
+{
+    int bits = 0, leapMonth = 0, leapLong = 0;
+    for (const Month& m : y.months) {
+        if (m.leap) {
+            leapMonth = m.number;
+            leapLong = m.days == 30 ? 1 : 0;
+        } else if (m.days == 30) {
+            bits |= 1 << (12 - m.number);
+        }
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%03X%X%X%02X", bits, leapLong, leapMonth, y.newYearMonth * 100 + y.newYearDay);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<LunarYear> years;
+    if (!icuYears(years)) {
+        std::fprintf(stderr, "ICU's Chinese calendar is not available\n");
+        return 2;
+    }
+    std::string table;
+    int count = 0;
+    for (const LunarYear& y : years) {
+        if (y.gregorianYear < kFirstYear || y.gregorianYear > kLastYear)
+            continue;
+        std::string entry = entryOf(y);
+        const auto fix = publishedCorrections().find(y.gregorianYear);
+        if (fix != publishedCorrections().end()) {
+            if (fix->second != entry)
+                std::fprintf(stderr, "%d: ICU %s, published %s\n", y.gregorianYear, entry.c_str(), fix->second.c_str());
+            entry = fix->second;
+        }
+        table += (count++ ? "," : "") + entry;
+    }
+    if (count != kLastYear - kFirstYear + 1) {
+        std::fprintf(stderr, "%d years instead of %d\n", count, kLastYear - kFirstYear + 1);
+        return 2;
+    }
+    std::ostringstream out;
+    out << "// Generated by tools/LunarYears.cpp (qem-lunar-years) from ICU's Chinese calendar with the\n"
+           "// published corrections listed there. Do not edit; run the tool again.\n"
+           "// Lunar years 1899 to 2100: month bits (3 digits), leap-month length, leap month, new-year\n"
+           "// month x 100 + day (2 digits), all hexadecimal.\n"
+           "inline constexpr char kLunarYearTable[] =\n";
+    for (std::size_t at = 0; at < table.size(); at += 80)
+        out << "    \"" << table.substr(at, 80) << "\"\n";
+    out << "    ;\n";
+    if (argc == 3 && std::string(argv[1]) == "--check") {
+        std::ifstream file(argv[2], std::ios::binary);
+        const std::string committed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (committed != out.str()) {
+            std::fprintf(stderr, "%s is not the tool's output\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    std::fputs(out.str().c_str(), stdout);
+    return 0;
+}
