@@ -101,11 +101,12 @@ function(qem_add_component target)
 endfunction()
 
 # qem_add_pack(<target> FILE_NAME <name.dll> VERSION <a.b.c.d> PROGIDS <id>... KIND <kind>
-#              [KOS <NAME>=<text file>...] [ITEMS <TYPE>:<NAME>=<file>...] [OUTPUT_DIR <folder>])
+#              [KOS <NAME>=<text file>...] [KOS_BYTES <NAME>=<file>...] [ITEMS <TYPE>:<NAME>=<file>...]
+#              [OUTPUT_DIR <folder>])
 # builds a resource pack (an outside resource library as data, read by the test-list library's
 # pack class), signs it and wraps it for the service like a component.
 function(qem_add_pack target)
-  cmake_parse_arguments(ARG "" "FILE_NAME;VERSION;KIND;OUTPUT_DIR" "PROGIDS;KOS;ITEMS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FILE_NAME;VERSION;KIND;OUTPUT_DIR" "PROGIDS;KOS;KOS_BYTES;ITEMS" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR "${QEM_SERVED_DIR}")
   endif()
@@ -117,6 +118,11 @@ function(qem_add_pack target)
   endforeach()
   foreach(item ${ARG_KOS})
     list(APPEND args --kos "${item}")
+    string(REGEX REPLACE "^[^=]*=" "" file "${item}")
+    list(APPEND depends "${file}")
+  endforeach()
+  foreach(item ${ARG_KOS_BYTES})
+    list(APPEND args --kos-bytes "${item}")
     string(REGEX REPLACE "^[^=]*=" "" file "${item}")
     list(APPEND depends "${file}")
   endforeach()

@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "service/ClientContext.h"
 #include "service/Pages.h"
+#include "service/MazePages.h"
 #include "service/ResultRecord.h"
 
 #include <QRandomGenerator>
@@ -256,6 +257,7 @@ void registerClientPages(Server& server)
     registerPartnerPages(server, context);
     registerSisterPages(server, context);
     registerAssistantLoginPages(server, context);
+    registerMazePages(server, context);
 }
 
 } // namespace service

@@ -3,9 +3,11 @@
 //
 //   qem-pack --out <file> --file-name <name.dll> --version <a.b.c.d> --progid <id> [--progid <id>...]
 //            --kind <test|community|music|book> [--kos <NAME>=<text file>...] [--item <TYPE>:<NAME>=<file>...]
+//            [--kos-bytes <NAME>=<file>...]
 //
 // A "--kos" item is a UTF-8 text file, stored as a zlib stream of its code page 936 text (the form
-// the readers inflate); an "--item" is stored as its file's bytes.
+// the readers inflate); a "--kos-bytes" item is a "KOS" item of a file's bytes as they are (a
+// piece of music), stored as a zlib stream; an "--item" is stored as its file's bytes.
 #include "common/Inflate.h"
 #include "common/ResourcePack.h"
 #include "platform/CodePage.h"
@@ -47,7 +49,9 @@ int main(int argc, char** argv)
     const QCommandLineOption kindOption(QStringLiteral("kind"), QStringLiteral("test, community, music or book."), QStringLiteral("kind"));
     const QCommandLineOption kosOption(QStringLiteral("kos"), QStringLiteral("A text item: NAME=file."), QStringLiteral("item"));
     const QCommandLineOption itemOption(QStringLiteral("item"), QStringLiteral("A byte item: TYPE:NAME=file."), QStringLiteral("item"));
-    parser.addOptions({outOption, nameOption, versionOption, progIdOption, kindOption, kosOption, itemOption});
+    const QCommandLineOption kosBytesOption(QStringLiteral("kos-bytes"), QStringLiteral("A compressed item of raw bytes: NAME=file."),
+                                            QStringLiteral("item"));
+    parser.addOptions({outOption, nameOption, versionOption, progIdOption, kindOption, kosOption, itemOption, kosBytesOption});
     parser.process(app);
 
     common::ResourcePack pack;
@@ -70,6 +74,13 @@ int main(int argc, char** argv)
         if (!validName(name) || !readFile(spec.section(QLatin1Char('='), 1), &text))
             return fail(QStringLiteral("bad text item %1").arg(spec));
         pack.items.append({QStringLiteral("KOS"), name, common::deflateZlib(platform::codepage::toGbk(QString::fromUtf8(text)))});
+    }
+    for (const QString& spec : parser.values(kosBytesOption)) {
+        const QString name = spec.section(QLatin1Char('='), 0, 0);
+        QByteArray bytes;
+        if (!validName(name) || !readFile(spec.section(QLatin1Char('='), 1), &bytes))
+            return fail(QStringLiteral("bad item %1").arg(spec));
+        pack.items.append({QStringLiteral("KOS"), name, common::deflateZlib(bytes)});
     }
     for (const QString& spec : parser.values(itemOption)) {
         const QString head = spec.section(QLatin1Char('='), 0, 0);

@@ -1,5 +1,6 @@
 #include "ComponentFixture.h"
 
+#include "common/ResourcePack.h"
 #include "platform/Signature.h"
 #include "tools/LibraryCheck.h"
 
@@ -85,6 +86,9 @@ TEST(WrapTool, SignsNoLibraryThatWouldLoadCodeFromElsewhere)
     for (const QString& folder : {QStringLiteral(QEM_SERVED_DIR), testServedDir()}) {
         for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.dll")}, QDir::Files)) {
             const QByteArray bytes = readBytes(f.filePath());
+            // A resource pack is data: it loads nothing.
+            if (common::parseResourcePack(bytes.left(signing::payloadLength(bytes))))
+                continue;
             EXPECT_EQ(tools::libraryLoadPathProblems(bytes), QStringList()) << f.filePath().toStdString();
             EXPECT_FALSE(bytes.contains(QByteArrayLiteral(QEM_SERVED_DIR).replace("/served", "/bin")))
                 << f.filePath().toStdString();

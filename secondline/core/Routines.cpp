@@ -86,4 +86,14 @@ bool TextFileSaving(const QString& path, const QString& text)
     return writeBytes(path, platform::codepage::toGbk(text + QStringLiteral("\r\n")));
 }
 
+QString GetInfoFromUrl(const QString& text, const QString& from, const QString& to)
+{
+    const qsizetype a = text.indexOf(from);
+    if (a < 0)
+        return {};
+    const qsizetype start = a + from.size();
+    const qsizetype b = text.indexOf(to, start);
+    return b < 0 ? QString() : text.mid(start, b - start);
+}
+
 } // namespace zub

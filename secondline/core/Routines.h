@@ -15,6 +15,9 @@ namespace zub {
 QString GetXML(QString& text, const QString& tag, bool remove = false, const QString& defaultValue = {});
 QString GetXML(const QString& text, const QString& tag);
 
+// The text between the first `from` and the `to` that follows it; empty when either is missing.
+QString GetInfoFromUrl(const QString& text, const QString& from, const QString& to);
+
 // The form-value encoding of a posted field (code page 936 bytes; a blank as "+").
 QString URLEnCode(const QString& text);
 
