@@ -26,7 +26,7 @@ const qint32 kTableIndexes[] = {
 
 // Windows that build screens, groups or grids from their whole list refuse a short one at
 // the start: they end "ERROR." with their own report, never the cannot-create error.
-const QSet<qint32> kRefusesAShortList = {181, 185, 206, 209, 212, 259};
+const QSet<qint32> kRefusesAShortList = {181, 185, 206, 209, 212, 227, 238, 259};
 
 } // namespace
 

@@ -555,13 +555,13 @@ void TestWindow::budgetTick(int intervalMs)
         if (s.Paused)
             return;
         const BudgetRule rule = budgetRule();
-        if (rule.onlyDuringItems && (!m_itemLive || m_practice))
+        if ((rule.onlyDuringItems && (!m_itemLive || m_practice)) || isPracticeStep())
             return;
         const qint32 decrement = rule.decrementSeconds >= 0 ? rule.decrementSeconds
                                                             : qint32(common::num::roundHalfEven(intervalMs / 1000.0));
         s.BudgetSeconds -= decrement;
         if (rule.capByItemsLeft)
-            s.BudgetSeconds = qMin(s.BudgetSeconds, qMax(0, stepCount() - s.CurrentItem + 1) * s.SecondsPerItem);
+            s.BudgetSeconds = qMin(s.BudgetSeconds, qMax(0, stepCount() - s.CurrentItem + rule.capExtraItems) * s.SecondsPerItem);
         if (s.BudgetSeconds < -rule.overrunSeconds) {
             s.QuitTries = 99;
             m_itemLive = false;
@@ -655,15 +655,20 @@ void TestWindow::TmrItemTick()
         s.TickCount += 1;
         return;
     }
+    if (isPracticeStep() || !itemTimesOut()) {
+        s.TickCount += 1; // a practice item waits for its answer; own phases end by their timers
+        return;
+    }
     m_tmrItem->stop();
     s.TimeoutCount += 1;
     if (s.CurrentItem >= stepCount() && lastTimeoutEndsRun()) {
-        SelDone(timeoutCode()); // the last item ends the run normally
+        if (timeoutAnswers())
+            SelDone(timeoutCode()); // the last item ends the run normally
     } else if (s.TimeoutCount > timeoutLimit()) {
         s.QuitTries = 99;
         m_itemLive = false;
         Unload();
-    } else {
+    } else if (timeoutAnswers()) {
         SelDone(timeoutCode());
     }
 }
@@ -733,6 +738,12 @@ void TestWindow::SelDone(int answerCode)
             clearItem();
             showFeedback(answerCode, s.ItemMs);
             backToStartScreen();
+            return;
+        }
+        if (isPracticeStep()) {
+            clearItem();
+            practiceAnswered(answerCode);
+            m_tmrItemShow->start(answerGapMs());
             return;
         }
         // Recorded before the item is cleared: clearing may wait, and a budget tick meanwhile

@@ -27,6 +27,7 @@ struct BudgetRule {
     int overrunSeconds = 30;     // the run is abandoned below minus this
     bool onlyDuringItems = false; // ticks between items (gaps, tips) count nothing
     bool capByItemsLeft = false; // never more than the items left x seconds per item
+    int capExtraItems = 1;       // the items the cap adds to those after the current one
     double displayFactor = 0;    // time-left percent = factor x budget / items; 0: budget's share
 };
 
@@ -190,6 +191,12 @@ protected:
     // A time-out on the last item still records it and ends the run normally (whatever the
     // limit); false applies the limit there too.
     virtual bool lastTimeoutEndsRun() const { return true; }
+    // A time-out answers the item with the time-out code; false: it only counts towards the
+    // limit and the item stays on screen until it is answered.
+    virtual bool timeoutAnswers() const { return true; }
+    // The countdown ends the item with a time-out; false: it only turns its ten cells off (a
+    // window whose phases end by timers of their own).
+    virtual bool itemTimesOut() const { return true; }
     // The code recorded for an answer option.
     virtual int answerCode(int option) const { return option; }
     // Hides the answered item's controls (default: every answer button hidden and disabled).
@@ -235,6 +242,11 @@ protected:
     virtual void selClicked(int index) { selectOption(index); }
     // A key answer holds the next key off for 1.5 s.
     virtual bool holdsKeysAfterAnswer() const { return true; }
+    // The item on show is a practice item of the window's own run (shown before the formal
+    // items, without the start screen): its answer goes to practiceAnswered and is never
+    // recorded, it never times out, and the budget does not count meanwhile.
+    virtual bool isPracticeStep() const { return false; }
+    virtual void practiceAnswered(int answerCode) { Q_UNUSED(answerCode) }
 
     // --- The start screen ---
     // The run starts from the member's buttons (usage, practice, start, next) instead of by
