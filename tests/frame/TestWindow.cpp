@@ -413,7 +413,7 @@ void TestWindow::onLoad()
         setKeyPreview(true);
         FormTestIni();
         m_picShow->Move((platform::screenWidthTwips() - m_picShow->Width()) / 2, showTop());
-        if (hasStartScreen())
+        if (hasStartScreen() || waitsForNextButton())
             makeStartButtons();
         loadWindow();
         if (plainBackground())
@@ -752,11 +752,13 @@ void TestWindow::SelDone(int answerCode)
         s.CurrentItem += 1;
         clearItem();
         TimeCostShow(s.ItemMs / 1000.0);
-        if (hasStartScreen()) {
+        if (hasStartScreen() || waitsForNextButton()) {
             QPointer<TestWindow> self(this);
             showFeedback(answerCode, s.ItemMs);
             if (!self)
                 return;
+        }
+        if (waitsForNextButton()) {
             if (s.CurrentItem <= stepCount())
                 m_cmdNext->setEnabled(true); // the member goes on with the next button
             else
@@ -798,7 +800,8 @@ void TestWindow::plainEnd()
     ItemNumShow(QString(QChar(0x3000)), m_picItemNum, m_lblItemNumber);
     m_picClose->setEnabled(false);
     m_picPause->setEnabled(false);
-    TheEndShow(m_picShow, 1900, 1470);
+    if (showsTheEnd())
+        TheEndShow(m_picShow, 1900, 1470);
     SaveMyData();
     s.StateText = state::End;
 }
@@ -899,6 +902,8 @@ void TestWindow::startScreenTick()
     try {
         layoutStartScreen();
         for (platform::CommandButton* b : {m_cmdPreface, m_cmdExample, m_cmdStart, m_cmdNext}) {
+            if (b == m_cmdNext && !waitsForNextButton())
+                continue; // the run goes on by itself
             b->show();
             b->raise();
         }
@@ -1021,7 +1026,7 @@ void TestWindow::CmdNextClick()
 void TestWindow::pauseClicked()
 {
     // A start-screen window pauses only between formal items, while the next button waits.
-    if (hasStartScreen() && (m_itemLive || m_practice || !m_cmdNext || !m_cmdNext->isEnabled()))
+    if (hasStartScreen() && waitsForNextButton() && (m_itemLive || m_practice || !m_cmdNext || !m_cmdNext->isEnabled()))
         return;
     TestPause();
 }

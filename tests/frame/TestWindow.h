@@ -205,6 +205,8 @@ protected:
     // The end of a run by runEnd(); windows with more to do override it.
     virtual void finishRun();
     virtual RunEnd runEnd() const { return RunEnd::Plain; }
+    // The plain end draws "THE END" in PicShow (false: the item area is left as it is).
+    virtual bool showsTheEnd() const { return true; }
     // The ability block's numbers (ThetaAndLog); false writes zeros.
     virtual bool abilityEstimate(double& theta, double& information, double& standardError)
     {
@@ -252,6 +254,10 @@ protected:
     // The run starts from the member's buttons (usage, practice, start, next) instead of by
     // itself; the budget then runs on the window's own timer and only while an item runs.
     virtual bool hasStartScreen() const { return false; }
+    // After an answer the next item waits for the next button (made also in a window without
+    // the start screen); false goes on after the answer gap. A window with the start screen or
+    // the next button shows its feedback after every answer.
+    virtual bool waitsForNextButton() const { return hasStartScreen(); }
     // The usage list shown under the usage panel's heading.
     virtual QString usageHtml() const { return {}; }
     // The text the practice item is shown with.
@@ -273,8 +279,8 @@ protected:
 
     // Steps C.11 to C.14: item font, buttons enabled, first gap, budget timer.
     void startItems();
-    // The plain end: quit counter 99, item number blanked, buttons off, "THE END", the strings,
-    // "END.".
+    // The plain end: quit counter 99, item number blanked, buttons off, "THE END" (unless
+    // showsTheEnd is false), the strings, "END.".
     void plainEnd();
     // The end with a run log: timers off, "Finished.", the log scrambled behind the answers
     // (with the ability block in front for ThetaAndLog), "END." last.
