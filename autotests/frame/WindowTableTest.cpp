@@ -25,8 +25,9 @@ const qint32 kTableIndexes[] = {
 };
 
 // Windows that build screens, groups or grids from their whole list refuse a short one at
-// the start: they end "ERROR." with their own report, never the cannot-create error.
-const QSet<qint32> kRefusesAShortList = {181, 185, 206, 209, 212, 227, 238, 259};
+// the start, and windows that make their items from codes refuse texts that are no codes:
+// they end "ERROR." with their own report, never the cannot-create error.
+const QSet<qint32> kRefusesAShortList = {181, 185, 206, 209, 212, 227, 238, 239, 240, 241, 242, 243, 244, 259};
 
 } // namespace
 

@@ -199,15 +199,10 @@ BudgetRule TestWindow::budgetRule() const
 {
     BudgetRule rule;
     rule.intervalMs = budgetTimerMs();
-    if (hasStartScreen()) {
-        // One second a tick on the window's own timer, counted only while a formal item runs,
-        // and seconds-per-item seconds of grace past the budget.
-        rule.ownTimer = true;
-        rule.intervalMs = 1000;
-        rule.decrementSeconds = 1;
-        rule.onlyDuringItems = true;
-        rule.overrunSeconds = runState().SecondsPerItem;
-    }
+    // A start-screen window counts only while a formal item runs, with seconds-per-item
+    // seconds of grace past the budget.
+    if (hasStartScreen())
+        return ownItemBudget(runState().SecondsPerItem);
     return rule;
 }
 
@@ -594,9 +589,8 @@ void TestWindow::TmrItemShowTick()
             return;
         }
         if (hasStartScreen()) {
-            StatusLineShow(QStringLiteral("- %1/%2 -").arg(s.CurrentItem).arg(s.ItemCount));
-            const int index = itemIndex(s.CurrentItem);
-            ItemShow(index >= 1 && index < s.ItemTexts.size() ? s.ItemTexts.at(index) : QString());
+            StatusLineShow(QStringLiteral("- %1/%2 -").arg(s.CurrentItem).arg(stepCount()));
+            ItemShow(stepText(s.CurrentItem));
             return;
         }
         const QPointF at = itemNumberPlace();
@@ -624,25 +618,35 @@ void TestWindow::ItemShow(const QString& text)
     } catch (const common::Error& e) {
         // The item's controls stay off, but its countdown still runs: the item times out with
         // its code instead of holding the run until the budget is spent.
-        ErrReport(name() + QStringLiteral("_ItemShow"), e.number, e.description, text);
+        ErrReport(name() + itemShowReportSuffix(), e.number, e.description, text);
     }
     QPointer<TestWindow> self(this);
     if (!self || !countdown)
         return;
     try {
-        PicTMReset();
         s.HoverOption = -1;
-        s.TickCount = 0;
-        m_tmrItem->start(tickIntervalMs(text));
+        startCountdown(tickIntervalMs(text));
         // The stopwatch starts when the item is on the screen, and the answer controls take
         // input from that moment on: an input that reached the program earlier is dropped.
         repaint();
         TimeStart();
-        m_itemStartMs = platform::clock().monotonicMs();
-        m_itemLive = true;
+        markItemLive();
     } catch (const common::Error& e) {
-        ErrReport(name() + QStringLiteral("_ItemShow"), e.number, e.description, text);
+        ErrReport(name() + itemShowReportSuffix(), e.number, e.description, text);
     }
+}
+
+void TestWindow::startCountdown(int tickMs)
+{
+    PicTMReset();
+    runState().TickCount = 0;
+    m_tmrItem->start(tickMs);
+}
+
+void TestWindow::markItemLive()
+{
+    m_itemStartMs = platform::clock().monotonicMs();
+    m_itemLive = true;
 }
 
 void TestWindow::TmrItemTick()
@@ -660,6 +664,8 @@ void TestWindow::TmrItemTick()
         return;
     }
     m_tmrItem->stop();
+    if (handleTimeout())
+        return;
     s.TimeoutCount += 1;
     if (s.CurrentItem >= stepCount() && lastTimeoutEndsRun()) {
         if (timeoutAnswers())
@@ -759,7 +765,9 @@ void TestWindow::SelDone(int answerCode)
                 return;
         }
         if (waitsForNextButton()) {
-            if (s.CurrentItem <= stepCount())
+            if (s.CurrentItem <= stepCount() && advancesByItself())
+                m_tmrItemShow->start(answerGapMs());
+            else if (s.CurrentItem <= stepCount())
                 m_cmdNext->setEnabled(true); // the member goes on with the next button
             else
                 finishRun();
@@ -887,12 +895,12 @@ void TestWindow::layoutStartScreen()
     m_picShow->setBackColor(Qt::white);
     m_picShow->Move((sw - 12000) / 2, a + 2000, 12000, 5700);
     const double bottom = m_picShow->Top() + m_picShow->Height();
-    const double top = bottom + 900;
+    const double top = bottom + startButtonsBelow();
     m_cmdPreface->Move(m_picShow->Left() + 600, top);
     m_cmdExample->Move(m_cmdPreface->Left() + m_cmdPreface->Width() + 90, top);
     m_cmdStart->Move(m_cmdExample->Left() + m_cmdExample->Width() + 90, top);
     m_cmdNext->Move(m_picShow->Left() + m_picShow->Width() - 600 - m_cmdNext->Width(), top);
-    Line(0, 460, Width(), bottom + 620, Qt::white, platform::LineKind::FilledBox);
+    Line(0, 460, Width(), bottom + startBandBelow(), Qt::white, platform::LineKind::FilledBox);
 }
 
 void TestWindow::startScreenTick()
@@ -948,9 +956,16 @@ void TestWindow::StatusLineShow(const QString& text)
         ItemNumShow(text, m_picItemNum, m_lblItemNumber);
         const double sw = platform::screenWidthTwips();
         const double a = common::num::roundHalfEven((platform::screenHeightTwips() - 9000) / 2);
-        m_picTimeLeft->Move((sw - m_picTimeLeft->Width()) / 2, a + 870);
-        m_picItemNum->Move(m_picTimeLeft->Left() - 380 - m_picItemNum->Width(), a + 900);
-        m_picTM->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + 380, a + 910, 1800, 240);
+        const QPointF itemNumber = statusItemNumberPlace();
+        if (itemNumber.x() >= 0) {
+            // A row from the item number on: the budget bar and the countdown 380 apart.
+            m_picItemNum->Move(itemNumber.x(), itemNumber.y());
+            m_picTimeLeft->Move(itemNumber.x() + m_picItemNum->Width() + 380, itemNumber.y() - 30);
+        } else {
+            m_picTimeLeft->Move((sw - m_picTimeLeft->Width()) / 2, a + 870);
+            m_picItemNum->Move(m_picTimeLeft->Left() - 380 - m_picItemNum->Width(), a + 900);
+        }
+        m_picTM->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + 380, m_picItemNum->Top() + 10, 1800, 240);
         m_picItemNum->show();
         m_picTimeLeft->show();
         m_picTM->show();

@@ -31,6 +31,19 @@ struct BudgetRule {
     double displayFactor = 0;    // time-left percent = factor x budget / items; 0: budget's share
 };
 
+// A window's own budget timer, one second a tick, that counts only while an item runs.
+inline BudgetRule ownItemBudget(int overrunSeconds, bool capByItemsLeft = false)
+{
+    BudgetRule rule;
+    rule.ownTimer = true;
+    rule.intervalMs = 1000;
+    rule.decrementSeconds = 1;
+    rule.onlyDuringItems = true;
+    rule.overrunSeconds = overrunSeconds;
+    rule.capByItemsLeft = capByItemsLeft;
+    return rule;
+}
+
 // How a run ends (the answer step after the last item).
 enum class RunEnd {
     Plain,        // "THE END", the strings, "END."
@@ -99,7 +112,7 @@ public:
     void CmdStartClick();
     void CmdNextClick();
     // The status text in the item-number box, with the budget bar centred across the screen
-    // and the item countdown beside it.
+    // (or beside the item number where the window places it) and the item countdown beside it.
     void StatusLineShow(const QString& text);
 
     // --- The run's steps (timers and controls call them; so may tests) ---
@@ -249,6 +262,11 @@ protected:
     // recorded, it never times out, and the budget does not count meanwhile.
     virtual bool isPracticeStep() const { return false; }
     virtual void practiceAnswered(int answerCode) { Q_UNUSED(answerCode) }
+    // The eleventh countdown tick, after the countdown stopped: true when the window handled
+    // it (a phase of the item that goes on), false for the usual time-out with timeoutCode.
+    virtual bool handleTimeout() { return false; }
+    // The name part under which an item that fails to draw is reported.
+    virtual QString itemShowReportSuffix() const { return QStringLiteral("_ItemShow"); }
 
     // --- The start screen ---
     // The run starts from the member's buttons (usage, practice, start, next) instead of by
@@ -264,10 +282,18 @@ protected:
     virtual QString practiceItem() const { return {}; }
     // The formal start asks for confirmation first (the start stays put when it is cancelled).
     virtual bool confirmsStart() const { return true; }
+    // The next formal item follows by itself after answerGapMs (the next button stays off).
+    virtual bool advancesByItself() const { return false; }
     // The gap before the first formal item.
     virtual int startGapMs() const { return 500; }
     // Places PicShow, the four buttons and the white band of the start screen.
     virtual void layoutStartScreen();
+    // Where a start-screen window's status row begins (the item-number box's top left); a
+    // negative x centres the budget bar across the screen instead.
+    virtual QPointF statusItemNumberPlace() const { return QPointF(-1, 0); }
+    // How far below PicShow the start screen's buttons stand and its white band reaches.
+    virtual double startButtonsBelow() const { return 900; }
+    virtual double startBandBelow() const { return 620; }
     // The feedback after an answer (practice and formal), before the buttons come back.
     virtual void showFeedback(int answerCode, qint64 ms)
     {
@@ -287,6 +313,11 @@ protected:
     void loggedEnd(bool withAbility);
     // Stops whichever budget timer the window's rule runs.
     void stopBudget();
+    // Starts the item's countdown anew (a later phase of an item drawn without one).
+    void startCountdown(int tickMs);
+    // The item runs from now on (a window whose drawItem starts no countdown): its answers are
+    // taken and its budget counts.
+    void markItemLive();
     // Makes the HTML item pane in PicShow, hidden, at about:blank.
     void addItemPane();
     // The window full screen and the item area at `area`, hidden, in the window's colour, with
