@@ -102,11 +102,11 @@ endfunction()
 
 # qem_add_pack(<target> FILE_NAME <name.dll> VERSION <a.b.c.d> PROGIDS <id>... KIND <kind>
 #              [KOS <NAME>=<text file>...] [KOS_BYTES <NAME>=<file>...] [ITEMS <TYPE>:<NAME>=<file>...]
-#              [OUTPUT_DIR <folder>])
+#              [DEFINITION <PREFIX>=<text file>] [OUTPUT_DIR <folder>])
 # builds a resource pack (an outside resource library as data, read by the test-list library's
 # pack class), signs it and wraps it for the service like a component.
 function(qem_add_pack target)
-  cmake_parse_arguments(ARG "" "FILE_NAME;VERSION;KIND;OUTPUT_DIR" "PROGIDS;KOS;KOS_BYTES;ITEMS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FILE_NAME;VERSION;KIND;OUTPUT_DIR" "PROGIDS;KOS;KOS_BYTES;ITEMS;DEFINITION" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR "${QEM_SERVED_DIR}")
   endif()
@@ -123,6 +123,11 @@ function(qem_add_pack target)
   endforeach()
   foreach(item ${ARG_KOS_BYTES})
     list(APPEND args --kos-bytes "${item}")
+    string(REGEX REPLACE "^[^=]*=" "" file "${item}")
+    list(APPEND depends "${file}")
+  endforeach()
+  foreach(item ${ARG_DEFINITION})
+    list(APPEND args --definition "${item}")
     string(REGEX REPLACE "^[^=]*=" "" file "${item}")
     list(APPEND depends "${file}")
   endforeach()

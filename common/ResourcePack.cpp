@@ -1,4 +1,7 @@
 #include "common/ResourcePack.h"
+#include "common/Inflate.h"
+#include "common/Scrambler.h"
+#include "platform/CodePage.h"
 
 #include "platform/Component.h"
 
@@ -64,6 +67,23 @@ const PackItem* findPackItem(const ResourcePack& pack, const QString& name, cons
         if (item.name.compare(name, Qt::CaseInsensitive) == 0 && item.type.compare(type, Qt::CaseInsensitive) == 0)
             return &item;
     return nullptr;
+}
+
+QList<PackItem> definitionItems(const QString& prefix, const QString& definition)
+{
+    QString source = definition;
+    source.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (source.endsWith(QLatin1Char('\n')))
+        source.chop(1);
+    QString text;
+    for (const QString& line : source.split(QLatin1Char('\n')))
+        text += CyptSimple(line) + QStringLiteral("\r\n");
+    const QByteArray stream = deflateZlib(platform::codepage::toGbk(text));
+    const qsizetype size = (stream.size() + 4) / 5;
+    QList<PackItem> items;
+    for (int j = 1; j <= 5; ++j)
+        items.append({QStringLiteral("KOS"), prefix + QLatin1Char('_') + QString::number(j), stream.mid((j - 1) * size, size)});
+    return items;
 }
 
 } // namespace common

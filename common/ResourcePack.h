@@ -36,4 +36,9 @@ std::optional<ResourcePack> parseResourcePack(const QByteArray& payload);
 // The item of a name and type, both matched without regard to case.
 const PackItem* findPackItem(const ResourcePack& pack, const QString& name, const QString& type);
 
+// A test's definition page as its pack carries it: every line scrambled on its own and ended with
+// CR LF, the whole in code page 936 as one zlib stream, cut into five "KOS" items named
+// `prefix` + "_1" to "_5" (the test's id in four digits as the prefix).
+QList<PackItem> definitionItems(const QString& prefix, const QString& definition);
+
 } // namespace common

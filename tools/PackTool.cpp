@@ -3,11 +3,13 @@
 //
 //   qem-pack --out <file> --file-name <name.dll> --version <a.b.c.d> --progid <id> [--progid <id>...]
 //            --kind <test|community|music|book> [--kos <NAME>=<text file>...] [--item <TYPE>:<NAME>=<file>...]
-//            [--kos-bytes <NAME>=<file>...]
+//            [--kos-bytes <NAME>=<file>...] [--definition <PREFIX>=<text file>]
 //
 // A "--kos" item is a UTF-8 text file, stored as a zlib stream of its code page 936 text (the form
 // the readers inflate); a "--kos-bytes" item is a "KOS" item of a file's bytes as they are (a
-// piece of music), stored as a zlib stream; an "--item" is stored as its file's bytes.
+// piece of music), stored as a zlib stream; an "--item" is stored as its file's bytes; a
+// "--definition" is a test's definition page (UTF-8), stored as the five parts PREFIX_1 to
+// PREFIX_5 of its scrambled lines.
 #include "common/Inflate.h"
 #include "common/ResourcePack.h"
 #include "platform/CodePage.h"
@@ -51,7 +53,9 @@ int main(int argc, char** argv)
     const QCommandLineOption itemOption(QStringLiteral("item"), QStringLiteral("A byte item: TYPE:NAME=file."), QStringLiteral("item"));
     const QCommandLineOption kosBytesOption(QStringLiteral("kos-bytes"), QStringLiteral("A compressed item of raw bytes: NAME=file."),
                                             QStringLiteral("item"));
-    parser.addOptions({outOption, nameOption, versionOption, progIdOption, kindOption, kosOption, itemOption, kosBytesOption});
+    const QCommandLineOption definitionOption(QStringLiteral("definition"), QStringLiteral("A test's definition page: PREFIX=file."),
+                                              QStringLiteral("item"));
+    parser.addOptions({outOption, nameOption, versionOption, progIdOption, kindOption, kosOption, itemOption, kosBytesOption, definitionOption});
     parser.process(app);
 
     common::ResourcePack pack;
@@ -81,6 +85,13 @@ int main(int argc, char** argv)
         if (!validName(name) || !readFile(spec.section(QLatin1Char('='), 1), &bytes))
             return fail(QStringLiteral("bad item %1").arg(spec));
         pack.items.append({QStringLiteral("KOS"), name, common::deflateZlib(bytes)});
+    }
+    for (const QString& spec : parser.values(definitionOption)) {
+        const QString prefix = spec.section(QLatin1Char('='), 0, 0);
+        QByteArray text;
+        if (!validName(prefix) || !readFile(spec.section(QLatin1Char('='), 1), &text))
+            return fail(QStringLiteral("bad definition %1").arg(spec));
+        pack.items.append(common::definitionItems(prefix, QString::fromUtf8(text)));
     }
     for (const QString& spec : parser.values(itemOption)) {
         const QString head = spec.section(QLatin1Char('='), 0, 0);
