@@ -36,6 +36,26 @@ inline QStringList staffAccounts()
             names << n.trimmed();
     return names;
 }
+// The operator's name as the prepaid-card provider prints it on its payment result page: the
+// assistant looks for it there, and the stand-in provider prints it.
+inline constexpr const char* kMerchantName = "科文在线测评中心";
+inline constexpr const char* kMerchantNameKey = "Assistant/MerchantName";
+inline QString merchantName()
+{
+    const QString v = common::shared::value(kMerchantNameKey, "");
+    return v.isEmpty() ? QString::fromUtf8(kMerchantName) : v;
+}
+
+// The VIP months a prepaid-card amount buys ("10.00" 1, "30.00" 6, "45.00" 12, anything else 1).
+inline int cardMonthsFor(const QString& amount)
+{
+    if (amount == QLatin1String("30.00"))
+        return 6;
+    if (amount == QLatin1String("45.00"))
+        return 12;
+    return 1;
+}
+
 inline QString sisterSigningSalt() { return common::shared::value(kSisterSigningSaltKey, kSisterSigningSalt); }
 
 // The signature of the sister site's automatic login: the MD5 (upper-case hex of the code page

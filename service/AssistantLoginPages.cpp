@@ -41,14 +41,15 @@ QJsonObject assistantProfile(const ClientContext& context, const QString& email)
     return {};
 }
 
-QString loginFields(const MemberRecord& m, const QJsonObject& p)
+QString loginFields(const MemberRecord& m, const QJsonObject& p, int cardMonths)
 {
     const auto text = [&](const char* key, const QString& fallback = {}) {
         const QJsonValue v = p.value(QLatin1String(key));
         return v.isDouble() ? QString::number(v.toInteger()) : v.isString() ? v.toString() : fallback;
     };
     QStringList f;
-    f << text("vipMonths", QStringLiteral("0")) << m.email;
+    // The months of used card orders come on top of the profile's.
+    f << QString::number(text("vipMonths", QStringLiteral("0")).toInt() + cardMonths) << m.email;
     for (int i = 3; i <= 9; ++i)
         f << QStringLiteral("p%1").arg(i);
     f << text("logins", QStringLiteral("0"));
@@ -112,7 +113,7 @@ void assistantLogin(Call& call, ClientContext& context)
     const int age = birthday.isValid() ? ClientContext::now().date().year() - birthday.year() : 0;
     const int level = std::clamp(int(profile.value(QLatin1String("memberClass")).toInteger()), 0, 2);
     call.server().chat().openLogin({chatName, age, profile.value(QLatin1String("sex")).toString() == QStringLiteral("男性") ? 1 : 0, level});
-    call.answer(QStringLiteral("OK.") + loginFields(*member, profile));
+    call.answer(QStringLiteral("OK.") + loginFields(*member, profile, store.cardMonths(member->index)));
 }
 
 // The tabs of the navigation table: classes 0 to 3, every kind of sub-command, one tab of 52.

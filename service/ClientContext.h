@@ -87,5 +87,7 @@ void registerAgentPages(Server& server, const std::shared_ptr<ClientContext>& co
 void registerPartnerPages(Server& server, const std::shared_ptr<ClientContext>& context);
 void registerSisterPages(Server& server, const std::shared_ptr<ClientContext>& context);
 void registerAssistantLoginPages(Server& server, const std::shared_ptr<ClientContext>& context);
+// The card provider's stand-in, the month credit, the savers' pages and the web windows' pages.
+void registerAssistantWebPages(Server& server, const std::shared_ptr<ClientContext>& context);
 
 } // namespace service

@@ -258,6 +258,7 @@ void registerClientPages(Server& server)
     registerSisterPages(server, context);
     registerAssistantLoginPages(server, context);
     registerMazePages(server, context);
+    registerAssistantWebPages(server, context);
 }
 
 } // namespace service

@@ -121,6 +121,14 @@ CREATE TABLE IF NOT EXISTS orders (
     status INTEGER NOT NULL DEFAULT 0,
     result INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS card_orders (
+    number TEXT PRIMARY KEY,
+    member INTEGER NOT NULL,
+    amount TEXT NOT NULL,
+    balance TEXT NOT NULL,
+    months INTEGER NOT NULL DEFAULT 0,
+    used_at TEXT
+);
 CREATE TABLE IF NOT EXISTS counters (
     name TEXT PRIMARY KEY,
     value INTEGER NOT NULL
@@ -925,6 +933,48 @@ qint64 Store::nextCounter(const QString& name)
     const qint64 v = s.next() ? s.integer(0) : 1;
     t.commit();
     return v;
+}
+
+bool Store::addCardOrder(const CardOrderRow& order)
+{
+    Private::Writer lock(*d);
+    Statement s(d->db, "INSERT INTO card_orders (number, member, amount, balance) VALUES (?, ?, ?, ?)",
+                {order.number, order.member, order.amount, order.balance});
+    return s.run();
+}
+
+std::optional<CardOrderRow> Store::cardOrder(const QString& number) const
+{
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), "SELECT number, member, amount, balance, months, used_at FROM card_orders WHERE number = ?",
+                {number});
+    if (!s.next())
+        return std::nullopt;
+    CardOrderRow r;
+    r.number = s.text(0);
+    r.member = s.integer(1);
+    r.amount = s.text(2);
+    r.balance = s.text(3);
+    r.months = int(s.integer(4));
+    r.used = !s.text(5).isEmpty();
+    return r;
+}
+
+bool Store::useCardOrder(const QString& number, int months, const QString& at)
+{
+    Private::Writer lock(*d);
+    // One statement decides, so two requests for the same order cannot both credit it.
+    Statement s(d->db, "UPDATE card_orders SET months = ?, used_at = ? WHERE number = ? AND used_at IS NULL",
+                {qint64(months), at, number});
+    return s.run() && s.changes() == 1;
+}
+
+int Store::cardMonths(qint64 member) const
+{
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), "SELECT COALESCE(SUM(months), 0) FROM card_orders WHERE member = ? AND used_at IS NOT NULL",
+                {member});
+    return s.next() ? int(s.integer(0)) : 0;
 }
 
 } // namespace service

@@ -63,6 +63,16 @@ struct OrderRow {
     qint64 result = 0;
 };
 
+// A prepaid-card payment as the card provider confirmed it.
+struct CardOrderRow {
+    QString number;   // 16 characters, the first 9 the member's index
+    qint64 member = 0;
+    QString amount;   // "30.00"
+    QString balance;  // what was left on the card
+    int months = 0;   // credited when used; 0 while unused
+    bool used = false;
+};
+
 struct MoveRow {
     qint64 amount = 0;  // positive: into the account
     QString kind;       // "pay", "print", "card", "transfer", "topup"
@@ -181,6 +191,14 @@ public:
 
     // The next value of a named counter (1 for a new one).
     qint64 nextCounter(const QString& name);
+
+    // Prepaid-card payments the card provider confirmed, by order number. Using an order credits
+    // its months once: false when it is unknown or was used before.
+    bool addCardOrder(const CardOrderRow& order);
+    std::optional<CardOrderRow> cardOrder(const QString& number) const;
+    bool useCardOrder(const QString& number, int months, const QString& at);
+    // The VIP months the member's used card orders added.
+    int cardMonths(qint64 member) const;
 
 private:
     struct Private;

@@ -2,6 +2,7 @@
 
 #include "assistant/chat/FrmPilo_Tip.h"
 #include "assistant/core/PiloGlobals.h"
+#include "assistant/frame/FrmPilo_Music.h"
 #include "assistant/frame/FrmPilo_WB.h"
 #include "common/ErrorReport.h"
 #include "platform/Form.h"
@@ -254,6 +255,8 @@ void MusicBoxOpen(const QString& address)
     const QString target = address.isEmpty() ? globals().BaseURL + QStringLiteral("/2005/music/SG.play.asp?id=0") : address;
     if (g_side.showMusic)
         g_side.showMusic(target);
+    else
+        FrmPilo_Music::open(target);
 }
 
 } // namespace pilo

@@ -1,0 +1,119 @@
+#include "assistant/frame/MainWebPane.h"
+
+#include "assistant/core/Mdl2008.h"
+#include "assistant/core/MeInfo.h"
+#include "assistant/core/PiloGlobals.h"
+#include "assistant/core/PubClass_MDL.h"
+#include "assistant/frame/FrmPilo_Body.h"
+#include "assistant/frame/FrmPilo_WB.h"
+#include "assistant/frame/FrmZUB_Loader.h"
+#include "assistant/frame/PILO_XW_MDL_SETTING.h"
+#include "common/ErrorReport.h"
+#include "common/LangWrap.h"
+#include "platform/Shell.h"
+
+namespace pilo {
+
+bool carryOutSharedRoute(const LinkRoute& route)
+{
+    switch (route.action) {
+    case LinkRoute::SecondLine:
+        loadSecondLineLoader();
+        return true;
+    case LinkRoute::CardOffer:
+        CardOfferShow(route.address);
+        return true;
+    case LinkRoute::Music:
+        MusicBoxOpen(route.address);
+        return true;
+    case LinkRoute::Body:
+        FrmPilo_Body::open();
+        return true;
+    case LinkRoute::AskForHelp:
+        if (webWindowSeams().askForHelp)
+            webWindowSeams().askForHelp();
+        return true;
+    default:
+        return false;
+    }
+}
+
+LinkRoute mainPaneLinkClicked(platform::WebPane* pane, const QString& outerHtml, bool* postedInPlace)
+{
+    LinkRoute route;
+    if (postedInPlace)
+        *postedInPlace = false;
+    try {
+        const PiloGlobals& g = globals();
+        route = routeMainPaneLink(QStringLiteral("A"), outerHtml, pane->url().toString(), g.BaseURL, g.ChatWebURL, meInfo().index);
+        const QString& address = route.address;
+        if (carryOutSharedRoute(route))
+            return route;
+        switch (route.action) {
+        case LinkRoute::SystemBrowser:
+            platform::shellOpen(address); // http and https only
+            break;
+        case LinkRoute::CloseWindow:
+            if (platform::Form* main = platform::findForm(QStringLiteral("FrmPilo_Main"), QLatin1String(kLibraryOwner)))
+                main->close(); // as by its close button
+            break;
+        case LinkRoute::PostHere:
+            WebTo(address, QString(), pane);
+            break;
+        case LinkRoute::PostInPlace:
+            if (postedInPlace)
+                *postedInPlace = true;
+            globals().lastWebToUrl.clear();
+            WebTo(address, QString(), pane);
+            break;
+        case LinkRoute::NewWindow:
+            if (!address.contains(QLatin1String("/2008/ie/")) && webWindowSeams().infoLinkShow &&
+                webWindowSeams().infoLinkShow(address, 0))
+                break;
+            Pilo_UrlToGo(address, route.text, QString(), false);
+            break;
+        default:
+            break;
+        }
+    } catch (const common::Error& e) {
+        common::errReport(QStringLiteral("FrmPilo_Main_mdocDocument_onclick"), e, QString());
+    }
+    return route;
+}
+
+bool mainPaneDocumentComplete(platform::WebPane* pane, const QUrl& url)
+{
+    const QString address = url.toString();
+    const PiloGlobals& g = globals();
+    const bool service = (!g.BaseURL.isEmpty() && address.contains(g.BaseURL)) || (!g.ChatWebURL.isEmpty() && address.contains(g.ChatWebURL));
+    if (address != QLatin1String("about:blank") && (!service || !IsNotErrorPage(pane->documentText()))) {
+        pane->navigate(QUrl(QStringLiteral("about:blank")));
+        return false;
+    }
+    if (service && g.language == 2) {
+        const QString html = pane->bodyHtml();
+        pane->setBodyHtml(common::lang::GB2BIG5(html));
+    }
+    return true;
+}
+
+platform::KeyRules mainPaneKeyRules()
+{
+    platform::KeyRule esc;
+    esc.keyCode = 27;
+    esc.action = platform::KeyRule::Cancel;
+    platform::KeyRule end;
+    end.keyCode = 35;
+    end.action = platform::KeyRule::Pass;
+    platform::KeyRule home = end;
+    home.keyCode = 36;
+    platform::KeyRule f5;
+    f5.keyCode = 116;
+    platform::KeyRule ctrl;
+    ctrl.onlyWithCtrl = true;
+    return {esc, end, home, f5, ctrl};
+}
+
+bool mainPaneSelectionAllowed(const QString& address) { return !IsChatPagePath(address); }
+
+} // namespace pilo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "assistant/core/WebLinkRouter.h"
+#include "platform/WebPane.h"
+
+// What the main window's web pane does with its pages: the link router's decisions carried out,
+// foreign and error pages kept out, the Big5 conversion, and the keys the pane's pages get. The
+// main window connects its page browsers to these.
+namespace pilo {
+
+// Carries out the routes both routers share (the second line, the card offer, the music box,
+// the chart, a help request); false for any other route.
+bool carryOutSharedRoute(const LinkRoute& route);
+
+// Routes and carries out a link clicked in a page browser of the main window. `postedInPlace`
+// is set when the link was posted into the same browser (the main window shows its waiting
+// picture then).
+LinkRoute mainPaneLinkClicked(platform::WebPane* pane, const QString& outerHtml, bool* postedInPlace = nullptr);
+
+// A page browser's document completed: a foreign page or a browser error page is replaced by the
+// blank page (false: nothing else is to happen); a service page is converted in Big5 mode.
+bool mainPaneDocumentComplete(platform::WebPane* pane, const QUrl& url);
+
+// The pane's key rules: Esc does nothing; F5 and keys with Ctrl show key code 67, but End and
+// Home with Ctrl.
+platform::KeyRules mainPaneKeyRules();
+
+// Whether text selection is allowed on a page (not on the protected pages).
+bool mainPaneSelectionAllowed(const QString& address);
+
+} // namespace pilo
