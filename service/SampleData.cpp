@@ -1,9 +1,11 @@
 #include "service/SampleData.h"
 
 #include "common/Scrambler.h"
-#include "service/Raster.h"
+#include "common/FigurePuzzlePack.h"
+#include "tools/PicturePackBuilder.h"
 
 #include <QDir>
+#include <cmath>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -330,20 +332,110 @@ QByteArray SampleData::staticFile(const QString& relativePath) const
     return readFile(folder(QStringLiteral("pages")) + QLatin1Char('/') + parts.join(QLatin1Char('/')));
 }
 
-QList<QByteArray> SampleData::generatePictures(int index, int count)
+namespace {
+
+// How the window of a pack reads it: the size of its pictures in pixels, whether it shows them
+// turned over, and whether the item texts name the picture ends.
+struct PackLayout {
+    int width = 240;
+    int height = 180;
+    bool mirrored = false;
+    bool whole = false; // one picture for the whole run; the items name no ends
+    int firstItem = 1;  // the first item that is a picture (the ones before it name no end)
+    // Figure-puzzle sheets: cells of 1657 twips, columns per row, and the rows of each sheet
+    // (empty for the other packs).
+    int columns = 0;
+    QList<int> sheetRows;
+    bool tableEnds = false; // the window cuts by its own table; the items name no ends
+};
+
+PackLayout packLayout(int index)
 {
-    QList<QByteArray> pictures;
-    constexpr quint32 kBlack = 0x000000;
-    for (int i = 0; i < count; ++i) {
-        Raster image(240, 180, Raster::fromHsv((index * 37 + i * 53) % 360, 90, 235));
-        // A target shape in the upper half and eight pieces below it, each a different colour.
-        image.drawEllipse(QRect(80 + (i % 3) * 10, 10, 80, 70), Raster::fromHsv((i * 71) % 360, 200, 180), kBlack);
-        for (int b = 0; b < 8; ++b)
-            image.drawRect(QRect(8 + (b % 4) * 58, 95 + (b / 4) * 42, 50, 36), Raster::fromHsv((i * 71 + b * 45) % 360, 160, 200), kBlack);
-        pictures << image.png();
+    switch (index) {
+    case 21: return {477, 482, true, false};  // the target above, the eight pieces at their places below
+    case 54: return {563, 416, false, true};  // one picture under the bricks of every item
+    case 139:
+    case 173:
+    case 176: return {514, 343, true, false}; // the season pictures
+    case 175:
+    case 182: return {516, 345, true, false}; // the landscape photos, sixty a run
+    case 214: return {577, 596, false, false, 27}; // the figure items after the 26 text problems
+    case 233:
+    case 234: return {0, 0, false, false, 1, 16, {4, 6, 6, 6, 6, 6, 6}, false};
+    default:
+        if (common::figurePuzzleFormalEnd(index) > 0)
+            return {0, 0, false, false, 1, 14, {4, 24}, true};
+        return {};
     }
-    return pictures;
 }
+
+// Picture i of a pack: a target shape in the upper part and eight pieces below it, each a
+// colour of its own, so that every region tells where it came from.
+tools::Raster samplePicture(int index, int i, const PackLayout& layout)
+{
+    constexpr quint32 kBlack = 0x000000;
+    tools::Raster image(layout.width, layout.height, tools::Raster::fromHsv((index * 37 + i * 53) % 360, 90, 235));
+    const int w = layout.width;
+    const int h = layout.height;
+    image.drawEllipse(QRect(w / 6 + (i % 3) * (w / 24), h / 20, w / 2, h * 2 / 5), tools::Raster::fromHsv((i * 71) % 360, 200, 180),
+                      kBlack);
+    // A mark at the left edge shows which way round the picture stands.
+    image.drawRect(QRect(2, 2, w / 12, h / 12), 0xffffff, kBlack);
+    for (int b = 0; b < 8; ++b)
+        image.drawRect(QRect(w / 60 + (b % 4) * (w / 4), h * 13 / 20 + (b / 4) * (h / 6), w / 5, h / 7),
+                       tools::Raster::fromHsv((i * 71 + b * 45) % 360, 160, 200), kBlack);
+    return image;
+}
+
+// A figure-puzzle sheet: one puzzle a row, a figure in each cell (the eight given figures, then
+// the candidates), each figure's shape and colour from its row and column.
+tools::Raster puzzleSheet(int sheet, int rows, int columns)
+{
+    // Cells of 1657 twips: 110.47 pixels, so each edge is rounded where the window rounds it.
+    auto edge = [](int k) { return int(std::lround(k * 1657 / 15.0)); };
+    tools::Raster image(edge(columns), edge(rows), 0xffffff);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QRect cell(QPoint(edge(c), edge(r)), QPoint(edge(c + 1) - 1, edge(r + 1) - 1));
+            image.drawRect(cell, 0xffffff, 0xc0c0c0);
+            const int size = 30 + ((r * 7 + c * 3 + sheet) % 5) * 12;
+            const QRect figure(cell.center().x() - size / 2, cell.center().y() - size / 2, size, size);
+            const quint32 colour = tools::Raster::fromHsv((sheet * 50 + r * 23 + c * 41) % 360, 180, 160);
+            if ((r + c) % 2 == 0)
+                image.drawEllipse(figure, colour, 0x000000);
+            else
+                image.drawRect(figure, colour, 0x000000);
+        }
+    return image;
+}
+
+} // namespace
+
+std::optional<tools::BuiltPicturePack> SampleData::buildPack(int index, int itemCount, QString* error)
+{
+    const PackLayout layout = packLayout(index);
+    QList<tools::PackPicture> pictures;
+    if (!layout.sheetRows.isEmpty()) {
+        for (int sheet = 0; sheet < layout.sheetRows.size(); ++sheet) {
+            qint64 end = 0;
+            if (layout.tableEnds)
+                end = sheet == 0 ? common::kFigurePuzzlePracticeEnd : common::figurePuzzleFormalEnd(index);
+            pictures.append({puzzleSheet(sheet + index, layout.sheetRows.at(sheet), layout.columns), false, end});
+        }
+        return tools::buildPicturePack(pictures, error);
+    }
+    for (int i = layout.firstItem - 1; i < (layout.whole ? 1 : itemCount); ++i)
+        pictures.append({samplePicture(index, i, layout), layout.mirrored, 0});
+    return tools::buildPicturePack(pictures, error);
+}
+
+bool SampleData::packNamesEnds(int index)
+{
+    const PackLayout layout = packLayout(index);
+    return !layout.whole && !layout.tableEnds;
+}
+
+int SampleData::packFirstItem(int index) { return packLayout(index).firstItem; }
 
 ItemFile SampleData::generatedItemFile(const SampleTest& t) const
 {
@@ -351,16 +443,17 @@ ItemFile SampleData::generatedItemFile(const SampleTest& t) const
     // Version and length of the test library are filled in by the service from what it serves.
     file.header = {QStringLiteral("qem.dll"), QStringLiteral("DLL_QEM.QEMTESTCLS"), QStringLiteral("1.0.0"), QStringLiteral("0"),
                    t.title,  t.licensee, QString::number(t.scoringCode), t.testVersion, t.instructions};
-    qint64 end = 0;
-    const QList<QByteArray> pictures = t.pack > 0 ? generatePictures(t.pack, int(t.items.size())) : QList<QByteArray>();
-    for (qsizetype i = 0; i < t.items.size(); ++i) {
-        ItemFile::Item item = t.items[i];
-        if (t.pack > 0) {
-            end += pictures[i].size();
-            item.text = QString::number(end) + QLatin1Char('$') + item.text;
-        }
-        file.items.append(item);
-    }
+    QList<qint64> ends;
+    if (t.pack > 0 && packNamesEnds(t.pack))
+        if (const std::optional<tools::BuiltPicturePack> pack = buildPack(t.pack, int(t.items.size())))
+            ends = pack->ends;
+    QStringList texts;
+    for (const ItemFile::Item& item : t.items)
+        texts << item.text;
+    const int first = t.pack > 0 ? packFirstItem(t.pack) - 1 : 0;
+    texts = texts.mid(0, first) + tools::itemTextsWithEnds(ends, texts.mid(first));
+    for (qsizetype i = 0; i < t.items.size(); ++i)
+        file.items.append({t.items[i].key, texts.at(i)});
     return file;
 }
 
@@ -382,11 +475,9 @@ bool SampleData::writeGenerated(const QString& dataDir, QString* error) const
         return true;
     };
     for (const SampleTest& t : m_tests) {
-        QByteArray pack;
         if (t.pack > 0) {
-            for (const QByteArray& picture : generatePictures(t.pack, int(t.items.size())))
-                pack += picture;
-            if (!write(dir.filePath(QStringLiteral("packs/qem%1.pack").arg(t.pack)), pack))
+            const std::optional<tools::BuiltPicturePack> pack = buildPack(t.pack, int(t.items.size()), error);
+            if (!pack || !write(dir.filePath(QStringLiteral("packs/qem%1.pack").arg(t.pack)), pack->bytes))
                 return false;
         }
         if (!write(dir.filePath(QStringLiteral("items/%1.itf").arg(t.id)), generatedItemFile(t).compose().toLatin1()))

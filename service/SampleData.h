@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/Store.h"
+#include "tools/PicturePackBuilder.h"
 
 #include <QByteArray>
 #include <QList>
@@ -121,8 +122,13 @@ public:
     // The item file a test's source gives; picture items carry the end offsets of the
     // generated pictures.
     ItemFile generatedItemFile(const SampleTest& test) const;
-    // The pictures of a picture pack, generated, in item order.
-    static QList<QByteArray> generatePictures(int index, int count);
+    // The picture pack of a pack index, built from its pictures in item order (one picture
+    // for a window that keeps one picture for the whole run).
+    static std::optional<tools::BuiltPicturePack> buildPack(int index, int itemCount, QString* error = nullptr);
+    // The items of the pack's test name where each picture ends.
+    static bool packNamesEnds(int index);
+    // The first item whose picture is in the pack (the items before it are no picture items).
+    static int packFirstItem(int index);
 
 private:
     QString m_dataDir;

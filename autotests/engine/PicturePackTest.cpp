@@ -74,15 +74,15 @@ protected:
         EngineTest::TearDown();
     }
 
-    // Makes the class for test 54 with the pack's items (not started).
+    // Makes the class for test 60 with the pack's items (not started).
     void makePictureClass(const Pack& pack, const QString& webBase)
     {
-        makeClass(54, int(pack.items.size()));
+        makeClass(60, int(pack.items.size()));
         m_cls.set(QStringLiteral("jl"), pack.items.join(QStringLiteral("@#$@")) + QStringLiteral("@#$@"));
         m_cls.set(QStringLiteral("CL"), webBase);
     }
 
-    // Starts a run of test 54 against the service; returns once the pack job has ended.
+    // Starts a run of test 60 against the service; returns once the pack job has ended.
     FrmTestPictureProbe* startPictureRun(const Pack& pack, ServiceFixture& service)
     {
         makePictureClass(pack, service.baseUrl());
@@ -93,7 +93,7 @@ protected:
         return w;
     }
 
-    // A picture window loaded for test 54 without a run (the class written, not started).
+    // A picture window loaded for test 60 without a run (the class written, not started).
     FrmTestPictureProbe* loadPictureWindow(const Pack& pack)
     {
         makePictureClass(pack, QString());
@@ -118,15 +118,15 @@ TEST_F(PicturePacks, AServedPackIsFetchedInflatedAndCutIntoTheWindowsPictures)
     ASSERT_TRUE(service.start());
     ASSERT_TRUE(installDownloadLibrary());
     const Pack pack = makePack(3);
-    service.addDownload(QStringLiteral("qem54_res.jpg"), common::wrapForDownload(pack.bytes));
+    service.addDownload(QStringLiteral("qem60_res.jpg"), common::wrapForDownload(pack.bytes));
 
     FrmTestPictureProbe* w = startPictureRun(pack, service);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->pictureWindowsStarted(), 1);
     EXPECT_EQ(state(), QStringLiteral("DOING."));
-    EXPECT_EQ(service.requestsTo(QStringLiteral("/qem/dll/dl/qem54_res.jpg")).size(), 1);
+    EXPECT_EQ(service.requestsTo(QStringLiteral("/qem/dll/dl/qem60_res.jpg")).size(), 1);
     EXPECT_EQ(rs().JobWord, QStringLiteral("PIC."));
-    EXPECT_EQ(rs().JobFile, folder() + QStringLiteral("/qem54.jpg"));
+    EXPECT_EQ(rs().JobFile, folder() + QStringLiteral("/qem60.jpg"));
     EXPECT_TRUE(rs().Downloader.isNull());
     EXPECT_EQ(platform::findForm(QStringLiteral("FrmDllState_Other"), QString::fromLatin1(kOwner)), nullptr);
 
@@ -178,7 +178,7 @@ TEST_F(PicturePacks, ADamagedOrMissingPackEndsTheRunWithAbortAndCutsNothing)
             ASSERT_TRUE(installDownloadLibrary());
         }
         if (c.served)
-            service.addDownload(QStringLiteral("qem54_res.jpg"), damaged);
+            service.addDownload(QStringLiteral("qem60_res.jpg"), damaged);
         FrmTestPictureProbe* w = startPictureRun(pack, service);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(state(), QStringLiteral("ABORT."));
@@ -193,7 +193,7 @@ TEST_F(PicturePacks, ADamagedOrMissingPackEndsTheRunWithAbortAndCutsNothing)
             EXPECT_TRUE(reports.at(0).query.startsWith(QString::fromLatin1(c.report))) << reports.at(0).query.toStdString();
         } else {
             EXPECT_TRUE(reports.isEmpty());
-            EXPECT_EQ(service.requestsTo(QStringLiteral("/qem/dll/dl/qem54_res.jpg")).size(), 3); // three tries
+            EXPECT_EQ(service.requestsTo(QStringLiteral("/qem/dll/dl/qem60_res.jpg")).size(), 3); // three tries
         }
         EXPECT_EQ(platform::findForm(QStringLiteral("FrmDllState_Other"), QString::fromLatin1(kOwner)), nullptr);
         ScriptedTips quiet; // the abandoned run closes without a question
@@ -240,7 +240,7 @@ TEST_F(PicturePacks, ThePollerMovesTheBarAndEndsTheRunOnAFailedJob)
 TEST_F(PicturePacks, APackThatDoesNotFitItsItemsIsNotCut)
 {
     const Pack pack = makePack(2);
-    const QString file = folder() + QStringLiteral("/qem54.jpg");
+    const QString file = folder() + QStringLiteral("/qem60.jpg");
     auto write = [&](const QByteArray& bytes) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -2,6 +2,7 @@
 // clock: each test is opened from its catalogue row, handed over to the build's test library,
 // answered by a script, and its result reaches the service's store. Each run leaves a PNG of
 // its item screen for review.
+#include "support/ManualTime.h"
 #include "support/TestRoad.h"
 
 #include "platform/Form.h"
@@ -113,14 +114,28 @@ INSTANTIATE_TEST_SUITE_P(SampleTests, HtmlStemRoad,
                          ::testing::Values(std::make_pair(165, 4), std::make_pair(188, 4), std::make_pair(258, 3)),
                          [](const auto& info) { return QStringLiteral("Test%1").arg(info.param.first).toStdString(); });
 
-TEST_F(WindowRoad, ATestWhoseWindowIsNotBuiltEndsInAnErrorThatNamesIt)
+TEST_F(WindowRoad, APictureWindowFetchesItsPackAndRunsToTheStoredResult)
 {
     platform::Form* w = startTest(21);
-    EXPECT_EQ(w, nullptr);
-    EXPECT_EQ(libraryState(), QStringLiteral("ERROR."));
-    bool named = false;
-    for (const service::LogEntry& e : m_service.requestsTo(QStringLiteral("/qem/pri/qem_error.asp")))
-        named = named || (e.query.startsWith(QStringLiteral("func=DLL_CmdStartClick&errnum=429&")) &&
-                          e.query.contains(QStringLiteral("FrmTest021")));
-    EXPECT_TRUE(named);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->name(), QStringLiteral("FrmTest021"));
+    advance(10); // the start tick fetches the pack through the download library
+    QWidget* target = nullptr;
+    const bool shown = eventually([&] {
+        advance(100);
+        target = w->findChild<QWidget*>(QStringLiteral("PicTarget"));
+        return target && target->isVisible();
+    });
+    ASSERT_TRUE(shown) << "the pack was not fetched and cut";
+    EXPECT_EQ(m_service.requestsTo(QStringLiteral("/qem/dll/dl/qem21_res.jpg")).size(), 1);
+    // Each item answered by the box holding piece 3, wherever it stands.
+    for (int k = 1; k <= 6; ++k) {
+        advance(800);
+        click(w, QStringLiteral("PicAim(3)"));
+        advance(500);
+    }
+    EXPECT_EQ(library(QStringLiteral("AG")).toString(), QStringLiteral("END."));
+    const std::optional<service::ResultRow> stored = storedResult(21);
+    ASSERT_TRUE(stored.has_value()) << "the result was not stored";
+    EXPECT_EQ(stored->answers, QStringLiteral("4,4,4,4,4,4"));
 }

@@ -27,7 +27,9 @@ const qint32 kTableIndexes[] = {
 // Windows that build screens, groups or grids from their whole list refuse a short one at
 // the start, and windows that make their items from codes refuse texts that are no codes:
 // they end "ERROR." with their own report, never the cannot-create error.
-const QSet<qint32> kRefusesAShortList = {181, 185, 206, 209, 212, 227, 238, 239, 240, 241, 242, 243, 244, 259};
+const QSet<qint32> kRefusesAShortList = {175, 181, 182, 185, 206, 209, 212, 214, 227, 233, 234, 238,
+                                         239, 240, 241, 242, 243, 244, 248, 249, 250, 251, 252,
+                                         253, 254, 255, 256, 259};
 
 } // namespace
 

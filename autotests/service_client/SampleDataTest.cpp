@@ -4,6 +4,7 @@
 #include "service/ReportFile.h"
 #include "service/ResultRecord.h"
 #include "service/SampleData.h"
+#include "common/FigurePuzzlePack.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -65,11 +66,32 @@ TEST(SampleData, PicturePacksAreCutByTheOffsetsOfTheirItems)
             continue;
         ++packs;
         const QByteArray pack = data.pack(t.pack);
+        // The stored pack is what the builder makes of the catalogue today.
+        const std::optional<tools::BuiltPicturePack> rebuilt = SampleData::buildPack(t.pack, t.itemCount);
+        ASSERT_TRUE(rebuilt.has_value());
+        EXPECT_EQ(pack, rebuilt->bytes) << t.id;
         const std::optional<ItemFile> file = data.itemFile(t.id);
         ASSERT_TRUE(file.has_value());
+        if (const qint64 formalEnd = common::figurePuzzleFormalEnd(t.pack)) {
+            // Cut by the window's own table: the practice sheet, then the formal sheet.
+            QImage practice, formal;
+            EXPECT_TRUE(practice.loadFromData(pack.left(common::kFigurePuzzlePracticeEnd))) << t.id;
+            EXPECT_TRUE(formal.loadFromData(pack.mid(common::kFigurePuzzlePracticeEnd))) << t.id;
+            EXPECT_EQ(pack.size(), formalEnd) << t.id;
+            continue;
+        }
+        if (!SampleData::packNamesEnds(t.pack)) {
+            // One picture for the whole run.
+            QImage picture;
+            EXPECT_TRUE(picture.loadFromData(pack)) << t.id;
+            continue;
+        }
         qint64 start = 0;
-        for (const ItemFile::Item& item : file->items) {
+        for (const ItemFile::Item& item : file->items.mid(SampleData::packFirstItem(t.pack) - 1)) {
             const qsizetype dollar = item.text.indexOf(QLatin1Char('$'));
+            // The picture items come first (a figure-puzzle list names its seven sheets only).
+            if (dollar < 0 && start > 0)
+                break;
             ASSERT_GT(dollar, 0) << qPrintable(item.text);
             const qint64 end = item.text.left(dollar).toLongLong();
             ASSERT_GT(end, start);

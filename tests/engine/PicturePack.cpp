@@ -118,24 +118,42 @@ bool FileDeCompress(const QString& path)
     return false;
 }
 
-void cutPicturePack(TestWindow* window, const QString& fileName)
+QVector<QImage> cutPictures(const QString& fileName, const QList<qint64>& ends)
 {
     TestRunState& s = runState();
-    if (!window)
-        common::raise(common::err::ObjectRequired, QStringLiteral("Object required"));
     TemporaryPictures cleanup;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
     const QByteArray pack = file.readAll();
     file.close();
-
-    const int n = qMax(0, s.ItemCount);
-    QVector<QImage>& pictures = window->Img();
-    pictures = QVector<QImage>(n + 1);
     const QString piece = platform::programFolder() + QStringLiteral("/qem.") + QString::number(s.TestIndex) + QStringLiteral(".tmp");
+    QVector<QImage> pictures;
     qint64 previousEnd = 0;
-    for (int i = 1; i <= n && i < s.ItemTexts.size(); ++i) {
+    for (qsizetype i = 0; i < ends.size(); ++i) {
+        const qint64 end = ends.at(i);
+        // Each end must lie past the previous one and within the pack.
+        if (end <= previousEnd || end > pack.size())
+            common::raise(common::err::SubscriptOutOfRange,
+                          QStringLiteral("Subscript out of range: picture %1 ends at %2 of %3 bytes").arg(i + 1).arg(end).arg(pack.size()));
+        QString why;
+        if (!platform::replaceFile(piece, pack.mid(previousEnd, end - previousEnd), &why))
+            common::raise(common::err::PathNotFound, QStringLiteral("Path/File access error: ") + why);
+        QImage picture;
+        if (!picture.load(piece))
+            common::raise(481, QStringLiteral("Invalid picture: picture %1").arg(i + 1));
+        pictures.append(picture);
+        previousEnd = end;
+    }
+    return pictures;
+}
+
+QList<qint64> takePictureEnds(int firstItem, int lastItem)
+{
+    TestRunState& s = runState();
+    QList<qint64> ends;
+    QStringList rests;
+    for (int i = qMax(1, firstItem); i <= lastItem && i < s.ItemTexts.size(); ++i) {
         const QString text = s.ItemTexts.at(i);
         const qsizetype dollar = text.indexOf(QLatin1Char('$'));
         if (dollar < 0)
@@ -144,23 +162,36 @@ void cutPicturePack(TestWindow* window, const QString& fileName)
         const QString endText = text.left(dollar).trimmed();
         bool whole = false;
         const qint64 end = endText.toLongLong(&whole);
-        // The offsets come with the items from outside: each must lie past the previous one and
-        // within the pack.
-        if (!whole || end <= previousEnd || end > pack.size())
-            common::raise(common::err::SubscriptOutOfRange,
-                          QStringLiteral("Subscript out of range: picture %1 ends at %2 of %3 bytes")
-                              .arg(i)
-                              .arg(endText)
-                              .arg(pack.size()));
-        s.ItemTexts[i] = text.mid(dollar + 1);
-        QString why;
-        if (!platform::replaceFile(piece, pack.mid(previousEnd, end - previousEnd), &why))
-            common::raise(common::err::PathNotFound, QStringLiteral("Path/File access error: ") + why);
-        QImage picture;
-        if (!picture.load(piece))
-            common::raise(481, QStringLiteral("Invalid picture: picture %1").arg(i));
-        pictures[i] = picture;
-        previousEnd = end;
+        if (!whole)
+            common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range: picture %1 ends at %2").arg(i).arg(endText));
+        ends.append(end);
+        rests.append(text.mid(dollar + 1));
+    }
+    // The texts keep what follows the "$" only once every end has been read.
+    for (qsizetype k = 0; k < rests.size(); ++k)
+        s.ItemTexts[qMax(1, firstItem) + int(k)] = rests.at(k);
+    return ends;
+}
+
+void cutPicturePack(TestWindow* window, const QString& fileName, int firstItem)
+{
+    TestRunState& s = runState();
+    if (!window)
+        common::raise(common::err::ObjectRequired, QStringLiteral("Object required"));
+    const int n = qMax(0, s.ItemCount);
+    const int first = qMax(1, firstItem);
+    // The texts are read (and cut) only once the pack has been read and cut.
+    const QStringList before(s.ItemTexts.begin(), s.ItemTexts.end());
+    try {
+        const QList<qint64> ends = takePictureEnds(first, n);
+        const QVector<QImage> pictures = cutPictures(fileName, ends);
+        QVector<QImage>& holders = window->Img();
+        holders = QVector<QImage>(n + 1);
+        for (qsizetype k = 0; k < pictures.size(); ++k)
+            holders[first + int(k)] = pictures.at(k);
+    } catch (const common::Error&) {
+        s.ItemTexts = QVector<QString>(before.begin(), before.end());
+        throw;
     }
 }
 

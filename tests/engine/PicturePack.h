@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QString>
+#include <QVector>
 
 // Picture packs: a picture test's pictures, joined end to end, fetched as one wrapped file
 // through the download library while the hidden poller window watches the job, inflated, and
@@ -40,7 +43,18 @@ inline constexpr qint64 kPicturePackCap = 64LL * 1024 * 1024;
 // position) goes through the program folder's "qem." + index + ".tmp" into Img(i). Every
 // "qem*.tmp" of the program folder is deleted afterwards. Raises common::Error when the file
 // cannot be read, an offset is missing, not a whole number, not past the previous one or past
-// the end of the file, or a piece is no picture.
-void cutPicturePack(TestWindow* window, const QString& fileName);
+// the end of the file, or a piece is no picture. A window whose picture items begin later
+// names its first picture item: the items before it keep their texts, and its picture starts
+// at the pack's first byte.
+void cutPicturePack(TestWindow* window, const QString& fileName, int firstItem = 1);
+
+// The pictures of a pack by their ends (1-based positions of each picture's last byte), each
+// through the program folder's "qem." + index + ".tmp"; every "qem*.tmp" is deleted afterwards.
+// Raises common::Error as cutPicturePack does.
+QVector<QImage> cutPictures(const QString& fileName, const QList<qint64>& ends);
+// The ends named before the "$" of the item texts firstItem..lastItem; the texts then keep
+// what follows the "$". Raises common::Error for a text without an end or with one that is no
+// whole number.
+QList<qint64> takePictureEnds(int firstItem, int lastItem);
 
 } // namespace qemtest

@@ -379,6 +379,31 @@ void TestWindow::fetchPicturePack()
     GetPicFile(runState().TestIndex);
 }
 
+void TestWindow::fetchPicturePackInto(platform::PictureBox* box)
+{
+    box->setDrawWidth(40);
+    QFont f(QStringLiteral("Arial"), 29);
+    f.setBold(true);
+    box->setDrawFont(f);
+    box->setForeColor(QColor(220, 220, 220));
+    box->setCurrentX(1470);
+    box->setCurrentY(1470);
+    box->Print(QStringLiteral("Get Ready ..."));
+    GetPicFile(runState().TestIndex);
+}
+
+bool TestWindow::checkItemCount(int least, int most)
+{
+    TestRunState& s = runState();
+    if (s.ItemCount >= least && s.ItemCount <= most)
+        return true;
+    ErrReport(name() + QStringLiteral("_TmrStart"), common::err::SubscriptOutOfRange,
+              QStringLiteral("Subscript out of range: %1 items, the window runs %2 to %3").arg(s.ItemCount).arg(least).arg(most),
+              QString::number(s.StartCountdown));
+    s.StateText = state::Error;
+    return false;
+}
+
 void TestWindow::GetPic(QString& fileName)
 {
     TestRunState& s = runState();
@@ -483,6 +508,12 @@ void TestWindow::TmrStartTick()
         startItems();
     } catch (const common::Error& e) {
         ErrReport(name() + QStringLiteral("_TmrStart_Timer"), e.number, e.description, QString::number(s.StartCountdown));
+        // The step is tried again on the next tick, but not without end.
+        ++m_startFailures;
+        if (maxStartTries() > 0 && m_startFailures >= maxStartTries()) {
+            m_tmrStart->stop();
+            s.StateText = state::Error;
+        }
     }
 }
 
@@ -663,6 +694,8 @@ void TestWindow::TmrItemTick()
         s.TickCount += 1; // a practice item waits for its answer; own phases end by their timers
         return;
     }
+    if (itemTimeout())
+        return;
     m_tmrItem->stop();
     if (handleTimeout())
         return;

@@ -175,6 +175,8 @@ protected:
     // The first start tick builds what the run needs before its budget is set; false (after
     // reporting) stops the start: the run cannot go on.
     virtual bool prepareRun() { return true; }
+    // How many times a failing start step is tried before the run ends "ERROR."; 0: no limit.
+    virtual int maxStartTries() const { return 0; }
     // False for a test index the window does not run: it unloads itself instead of loading.
     virtual bool runsTest(qint32 testIndex) const
     {
@@ -200,6 +202,9 @@ protected:
         return 1500;
     }
     virtual int timeoutCode() const { return 9; }
+    // The countdown's tick after its ten cells have emptied: true when the window's own rules
+    // handled it (the frame's time-out step then does nothing).
+    virtual bool itemTimeout() { return false; }
     virtual int timeoutLimit() const;
     // A time-out on the last item still records it and ends the run normally (whatever the
     // limit); false applies the limit there too.
@@ -344,6 +349,12 @@ protected:
     // The start of a picture window: "Get Ready ..." on PicShow, the bar shown, and the pack
     // of the test index fetched (GetPicFile); the items begin when GetPic has cut it.
     void fetchPicturePack();
+    // The same with the picture windows' own waiting look in `box`: "Get Ready ..." in large
+    // light grey Arial at (1470, 1470).
+    void fetchPicturePackInto(platform::PictureBox* box);
+    // A window that holds from `least` to `most` items: any other count is reported under
+    // "_TmrStart" and the run ends "ERROR." (false).
+    bool checkItemCount(int least, int most);
 
     void onLoad() override;
     void onQueryUnload(bool& cancel, platform::UnloadMode mode) override;
@@ -393,6 +404,7 @@ private:
     platform::CommandButton* m_cmdStart = nullptr;
     platform::CommandButton* m_cmdNext = nullptr;
     bool m_practice = false;
+    int m_startFailures = 0;
 };
 
 // Makes a window of the table by its name.

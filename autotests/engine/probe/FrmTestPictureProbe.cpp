@@ -4,8 +4,8 @@
 #include "tests/engine/TestPainters.h"
 #include "tests/engine/TestRunState.h"
 
-// In a test build the probe is the window of test index 54.
-QEM_TEST_WINDOW_ROW(FrmTestPictureProbe, FrmTestPictureProbe, 54)
+// In a test build the probe is the window of test index 60 (a test of no sample pack, so that the test serves its own).
+QEM_TEST_WINDOW_ROW(FrmTestPictureProbe, FrmTestPictureProbe, 60)
 
 FrmTestPictureProbe::FrmTestPictureProbe()
     : qemtest::TestWindow(QStringLiteral("FrmTestPictureProbe"))

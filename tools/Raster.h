@@ -4,10 +4,10 @@
 #include <QRect>
 #include <QVector>
 
-namespace service {
+namespace tools {
 
-// A small RGB picture the service draws its sample pictures on and writes as PNG, so that the
-// service needs no GUI library.
+// A small RGB picture the sample pictures are drawn on and written as PNG, so that neither the
+// service nor the picture-pack builder needs a GUI library.
 class Raster {
 public:
     Raster(int width, int height, quint32 fill);
@@ -20,6 +20,10 @@ public:
     void drawEllipse(const QRect& rect, quint32 fill, quint32 outline);
 
     quint32 pixel(int x, int y) const;
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // The picture turned over left to right.
+    Raster mirrored() const;
     QByteArray png() const;
 
 private:
@@ -30,4 +34,4 @@ private:
     QVector<quint32> m_pixels;
 };
 
-} // namespace service
+} // namespace tools

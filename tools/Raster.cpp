@@ -1,11 +1,11 @@
-#include "service/Raster.h"
+#include "tools/Raster.h"
 
 #include <QtEndian>
 #include <zlib.h>
 
 #include <cmath>
 
-namespace service {
+namespace tools {
 
 Raster::Raster(int width, int height, quint32 fill)
     : m_width(std::max(1, width)), m_height(std::max(1, height)), m_pixels(qsizetype(m_width) * m_height, fill)
@@ -44,6 +44,15 @@ quint32 Raster::pixel(int x, int y) const
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
     return m_pixels[qsizetype(y) * m_width + x];
+}
+
+Raster Raster::mirrored() const
+{
+    Raster out(*this);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            out.m_pixels[qsizetype(y) * m_width + x] = m_pixels[qsizetype(y) * m_width + (m_width - 1 - x)];
+    return out;
 }
 
 void Raster::drawRect(const QRect& rect, quint32 fill, quint32 outline)
@@ -121,4 +130,4 @@ QByteArray Raster::png() const
     return out;
 }
 
-} // namespace service
+} // namespace tools
