@@ -1,10 +1,13 @@
 #include "assistant/frame/FrmPilo_Main.h"
 
+#include "assistant/chat/ChatFeatures.h"
 #include "assistant/chat/ChatPanes.h"
+#include "assistant/chat/FrmPilo_Msg.h"
 #include "assistant/chat/FrmPilo_Tip.h"
 #include "assistant/core/ChatLink.h"
 #include "assistant/core/ErrRecord.h"
 #include "assistant/core/MeInfo.h"
+#include "assistant/core/MsgTable.h"
 #include "assistant/core/PiloGlobals.h"
 #include "assistant/core/PiloLogin.h"
 #include "assistant/core/PubClass_MDL.h"
@@ -63,10 +66,18 @@ const char* kReadTs = R"((function () {
 const char* kMoreServices[] = {"1.心理读书会",   "2.我的生物节律图", "3.购买互助VIP月卡", "4.进入音乐地带", "5.Korvane百宝箱",
                                "6.访谈记录",     "7.会员相册",       "",                  "快速隐藏本系统\tF8", "关闭Korvane助手"};
 
+ChatFeatures* features()
+{
+    return g_main ? g_main->chatFeatures() : nullptr;
+}
+
+// The sub-command kinds that open side windows; the analysis table is the chat's.
 void openKind(const QString& kind)
 {
     if (g_mainSeams.openKind)
         g_mainSeams.openKind(kind);
+    else if (kind == QLatin1String("exe_manlist") && features())
+        features()->ManListShow();
 }
 
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& text)
@@ -162,7 +173,6 @@ FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QL
         PicCmd[i]->setStyleSheet(QStringLiteral("QPushButton{background:rgb(214,211,206);border:none}"));
         connect(PicCmd[i], &QPushButton::clicked, this, [this, i] { statusButtonClick(i + 1); });
     }
-    PicCmd[0]->setProperty("tag", QStringLiteral("off"));
     PicCmd[0]->setText(QStringLiteral("✉"));
     PicCmd[2]->setText(QStringLiteral("♫"));
     // Without an audio output the assistant is muted, and the sound and music buttons are off.
@@ -182,6 +192,30 @@ FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QL
         connect(MnuMore->addAction(caption), &QAction::triggered, this, [this, i] { moreServices(i + 1); });
     }
 
+    // The member list's menu; its hidden and disabled commands are kept for their places.
+    mnuxw = new QMenu(this);
+    mnuxw->addAction(QStringLiteral("清空本页内容"))->setVisible(false);
+    mnuxw->addAction(QStringLiteral("关闭在线访谈服务"))->setEnabled(false);
+    mnuxw->addSeparator();
+    connect(mnuxw->addAction(QStringLiteral("在线会员分析 ...")), &QAction::triggered, this, [] {
+        if (features())
+            features()->ManListShow();
+    });
+    mnuxw->addAction(QStringLiteral("进入核心会员交流区"))->setVisible(false);
+    mnuxw->addSeparator();
+    mnuxw->addAction(QStringLiteral("在线值班"))->setVisible(false);
+    mnuxw_lived = mnuxw->addAction(QStringLiteral("设置为不活动"));
+    connect(mnuxw_lived, &QAction::triggered, this, [] {
+        if (features())
+            features()->SetMyLiveState();
+    });
+    connect(mnuxw->addAction(QStringLiteral("在线求助SOS\tCtrl+H")), &QAction::triggered, this, [] {
+        if (features())
+            features()->AskForHelpSend();
+    });
+    mnuxw->addSeparator()->setVisible(false);
+    mnuxw->addAction(QStringLiteral("查看我的好友列表"))->setVisible(false);
+
     TmrToConnect = new platform::Timer(500, this);
     connect(TmrToConnect, &platform::Timer::timeout, this, [this] {
         TmrToConnect->stop();
@@ -190,7 +224,7 @@ FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QL
     });
 
     setKeyPreview(true);
-    connect(this, &platform::Form::keyDown, this, [this](int* key, int) { keyAction(*key); });
+    connect(this, &platform::Form::keyDown, this, [this](int* key, int shift) { keyAction(*key, shift); });
     connect(this, &platform::Surface::mouseDown, this, [this](int button, int, double, double y) {
         m_pressY = y;
         if (button == 1 && y < 660 && windowState() == Qt::WindowNoState)
@@ -245,7 +279,40 @@ void FrmPilo_Main::buildChat()
     // The first connection follows the member list's page.
     if (m_panes->build())
         TmrToConnect->start();
+    m_features = std::make_unique<ChatFeatures>(*m_link, *m_panes);
+    m_features->windowVisible = [this] { return isVisible(); };
+    m_features->room().pagePath = [this] { return mainPageAddress(); };
+    m_features->paintMsgButton = [this](bool highlighted, const QString& tooltip) { paintMessageButton(highlighted, tooltip); };
+    m_features->room().start();
+    m_features->room().PubXWTodayTopicGet();
     m_link->startChatWebTimer();
+}
+
+QString FrmPilo_Main::mainPageAddress() const
+{
+    const int k = m_selected.value(m_currentTab);
+    if (k < 1 || k > m_subRows.size())
+        return QString();
+    const platform::WebPane* pane = m_browsers.value(m_table[m_subRows[k - 1]].browserNumber);
+    return pane ? pane->url().toString() : QString();
+}
+
+void FrmPilo_Main::paintMessageButton(bool highlighted, const QString& tooltip)
+{
+    PicCmd[0]->setStyleSheet(highlighted ? QStringLiteral("QPushButton{background:rgb(255,204,0);border:none}")
+                                         : QStringLiteral("QPushButton{background:rgb(214,211,206);border:none}"));
+    PicCmd[0]->setProperty("highlighted", highlighted);
+    PicCmd[0]->setToolTip(tooltip);
+}
+
+void FrmPilo_Main::UrListContextMenu()
+{
+    if (!m_link)
+        return;
+    const UrTable& t = m_link->table();
+    const bool inactive = t.at(t.UrIndexByName(m_link->me().name)).Inactive;
+    mnuxw_lived->setText(inactive ? QStringLiteral("解除锁定恢复活动状态") : QStringLiteral("设置为锁定状态"));
+    mnuxw->popup(QCursor::pos());
 }
 
 void FrmPilo_Main::layoutPanes()
@@ -597,17 +664,10 @@ void FrmPilo_Main::ProgressShow(int percent)
 
 void FrmPilo_Main::statusButtonClick(int button)
 {
-    PiloGlobals& g = globals();
     switch (button) {
     case 1:
-        if (g.unreadMessages < 0)
-            g.unreadMessages = 0;
-        if (g.unreadMessages == 0 && g_mainSeams.msgAdd)
-            g_mainSeams.msgAdd(QString(), QStringLiteral("目前没有未读的消息！"));
-        if (g_mainSeams.showMessages)
-            g_mainSeams.showMessages();
-        PicCmd[0]->setToolTip(g.unreadMessages == 0 ? QStringLiteral("没有未读的消息")
-                                                     : QStringLiteral("(%1)条未读的消息").arg(g.unreadMessages));
+        if (m_features)
+            m_features->messageButtonClick();
         break;
     case 2:
         soundMuted() = !soundMuted();
@@ -675,8 +735,13 @@ void FrmPilo_Main::helpClick()
     Pilo_UrlToGo(globals().BaseURL + QStringLiteral("/2005/online/index.asp"), QStringLiteral("PiloKorvane助手"), {}, false);
 }
 
-void FrmPilo_Main::keyAction(int keyCode)
+void FrmPilo_Main::keyAction(int keyCode, int shift)
 {
+    if (keyCode == 72 && (shift & 2)) { // Ctrl+H
+        if (m_features)
+            m_features->AskForHelpSend();
+        return;
+    }
     switch (keyCode) {
     case 112: // F1
         Pilo_UrlToGo(globals().BaseURL + QStringLiteral("/2004/group/sos.asp"), QStringLiteral("紧急救援SOS"), {}, false);
@@ -717,6 +782,8 @@ void FrmPilo_Main::onQueryUnload(bool* cancel, int mode)
             return;
         }
         TmrToConnect->stop();
+        if (m_features)
+            m_features->room().stop();
         HideForms();
         hide();
         if (m_link) {
@@ -780,10 +847,14 @@ void runHostCommand(HostCommand command, const QString& text)
     case HostCommand::Msg0:
         if (g_mainSeams.msgAdd)
             g_mainSeams.msgAdd(QString(), QStringLiteral("目前没有未读的消息！"));
+        else if (features())
+            features()->hostMsg0();
         break;
     case HostCommand::Msg1:
         if (g_mainSeams.showMessages)
             g_mainSeams.showMessages();
+        else
+            FrmMsgShow(msgs().MsgShown);
         break;
     case HostCommand::Paper:
         ReShowForms();
@@ -797,6 +868,8 @@ void runHostCommand(HostCommand command, const QString& text)
     case HostCommand::MemberInfo:
         if (g_mainSeams.memberInfo)
             g_mainSeams.memberInfo(text);
+        else if (features())
+            features()->InfoShow(text, false);
         break;
     case HostCommand::None:
         break;

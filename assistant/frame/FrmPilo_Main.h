@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QMenu;
@@ -21,6 +22,7 @@ class WebPane;
 
 namespace pilo {
 
+class ChatFeatures;
 class ChatLink;
 class ChatPanes;
 
@@ -64,8 +66,11 @@ public:
     void maximizeClick();
     void minimizeClick();
     void helpClick();
-    // The window's keys: F1 the rescue page, F7 the music (paying members), F8 the hide strip.
-    void keyAction(int keyCode);
+    // The window's keys: F1 the rescue page, F7 the music (paying members), F8 the hide strip,
+    // Ctrl+H the help request (`shift` holds 2 while Ctrl is down).
+    void keyAction(int keyCode, int shift = 0);
+    // The member list's menu: captions and visibility set for the user, then shown.
+    void UrListContextMenu();
     // The status buttons 1 (messages), 2 (sound) and 3 (music).
     void statusButtonClick(int button);
 
@@ -80,6 +85,11 @@ public:
     int browserCount() const { return int(m_browsers.size()); }
     ChatLink* chatLink() const { return m_link; }
     ChatPanes* chatPanes() const { return m_panes; }
+    ChatFeatures* chatFeatures() const { return m_features.get(); }
+    // The address of the page the main web pane shows (empty while the chat area is shown).
+    QString mainPageAddress() const;
+    // Paints the status bar's message button: highlighted (blinking phase) and its tip.
+    void paintMessageButton(bool highlighted, const QString& tooltip);
 
     QWidget* PicCAbg = nullptr;           // the chat area
     platform::WebPane* WBUrList = nullptr; // the member list
@@ -97,6 +107,8 @@ public:
     QPushButton* PicHelp = nullptr;
     QCheckBox* ChkTOP = nullptr;
     QMenu* MnuMore = nullptr;
+    QMenu* mnuxw = nullptr;                // the member list's menu
+    QAction* mnuxw_lived = nullptr;        // its live-state command
     platform::PictureBox* PicSB = nullptr;    // the status bar
     platform::PictureBox* PicSBMsg = nullptr; // its message box
     platform::PictureBox* PicPB = nullptr;    // its progress box
@@ -138,11 +150,14 @@ private:
     double m_progressWidth = 0;
     ChatLink* m_link = nullptr;
     ChatPanes* m_panes = nullptr;
+    // Goes before the link and panes it refers to (members end before the window's children).
+    std::unique_ptr<ChatFeatures> m_features;
     platform::Timer* TmrToConnect = nullptr;
 };
 
-// What the main window asks of windows that other parts of the library bring; until those
-// exist each does nothing.
+// Replacements for the main window's actions, for tests: a seam that is set is called instead
+// of the action of the library (the chat features for messages, member information and the
+// analysis table).
 struct MainSeams {
     // "exe_wb", "exe_body", "exe_book", "exe_music", "exe_manlist", "exe_zub"
     std::function<void(const QString& kind)> openKind;

@@ -8,7 +8,12 @@
 #include "platform/Sound.h"
 #include "platform/WebPane.h"
 #include "assistant/chat/ChatPanes.h"
+#include "assistant/chat/ChatFeatures.h"
+#include "assistant/chat/FrmPilo_Msg.h"
+#include "assistant/chat/PubRoom.h"
 #include "assistant/core/ChatLink.h"
+#include "assistant/core/MsgTable.h"
+#include "support/ManualTime.h"
 
 #include <QAction>
 #include <QMenu>
@@ -331,6 +336,127 @@ TEST_F(AssistantMainParts, TheStatusBarAndTheStrip)
     main()->clickTab(1);
     EXPECT_DOUBLE_EQ(main()->stripState(1).left, 0);
     EXPECT_DOUBLE_EQ(main()->stripState(3).left, -first);
+}
+
+} // namespace
+
+namespace {
+
+// The main window with the library's own chat features behind its commands, buttons and menus.
+class AssistantMainFeatures : public AssistantMainParts {
+protected:
+    void SetUp() override
+    {
+        AssistantMainParts::SetUp();
+        mainSeams() = MainSeams();
+        resetMsgs();
+    }
+    void TearDown() override
+    {
+        resetMsgs();
+        AssistantMainParts::TearDown();
+    }
+    ChatFeatures& features() { return *main()->chatFeatures(); }
+    QAction* menuCommand(const QString& caption)
+    {
+        for (QAction* a : main()->mnuxw->actions())
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    }
+    ScriptedTips m_tips;
+};
+
+TEST_F(AssistantMainFeatures, ThePublicRoomPollsFromTheStartWithThePagesAddress)
+{
+    logIn("zhangwei@example.com", "zw2024pass");
+    ASSERT_NE(main()->chatFeatures(), nullptr);
+    EXPECT_TRUE(features().room().running());
+    EXPECT_FALSE(m_service.requestsTo("/2008/pubxw/todaytopic.asp").isEmpty());
+    // The chat area shows no page; a web sub-command's page is the one the poll names.
+    EXPECT_EQ(main()->mainPageAddress(), QString());
+    clickAndWait(2);
+    const QString address = main()->mainPageAddress();
+    EXPECT_TRUE(address.contains("/2012/xw/home.asp?id=zhangwei")) << address.toStdString();
+    m_service.clearLog();
+    features().room().poll();
+    ASSERT_TRUE(platform::waitUntil([&] { return !m_service.requestsTo("/2008/pubxw/chatt.asp").isEmpty(); }, 20000));
+    const QString body = m_service.requestsTo("/2008/pubxw/chatt.asp").first().body;
+    EXPECT_TRUE(body.contains("txtPath=") && body.contains("home.asp")) << body.toStdString();
+    // The close stops the polls.
+    main()->Unload(platform::UnloadMode::UserClose);
+    EXPECT_EQ(m_object.get("AG").toString(), "END.");
+}
+
+TEST_F(AssistantMainFeatures, TheMessageButtonAndTheHostsMessageCommandsReachTheViewer)
+{
+    logIn("zhangwei@example.com", "zw2024pass");
+    // "msg0": the notice; the button is off and the window shown, so the viewer opens on it.
+    m_object.set("QL", "msg0");
+    EXPECT_EQ(msgs().MsgCount(), 1);
+    ASSERT_NE(features().viewer(), nullptr);
+    EXPECT_TRUE(features().viewer()->isVisible());
+    // "msg1" shows the viewer again on the message it shows.
+    features().viewer()->hide();
+    m_object.set("QL", "msg1");
+    EXPECT_TRUE(features().viewer()->isVisible());
+    features().viewer()->hide();
+
+    // With the button on a message blinks the button instead, every 500 ms.
+    msgs().buttonTag = QStringLiteral("on");
+    features().MsgAdd("lisi", "晚上好");
+    EXPECT_FALSE(features().viewer()->isVisible());
+    ASSERT_TRUE(features().msgTimerRunning());
+    QList<bool> phases;
+    for (int i = 0; i < 3; ++i) {
+        advanceClock(*m_clock, 500);
+        phases << main()->PicCmd[0]->property("highlighted").toBool();
+    }
+    EXPECT_EQ(phases, (QList<bool>{false, true, false}));
+    EXPECT_EQ(main()->PicCmd[0]->toolTip(), msgButtonTip(MsgUnread()));
+    // A click on the button stops the blinking and shows the viewer.
+    main()->statusButtonClick(1);
+    EXPECT_FALSE(features().msgTimerRunning());
+    EXPECT_FALSE(main()->PicCmd[0]->property("highlighted").toBool());
+    EXPECT_TRUE(features().viewer()->isVisible());
+}
+
+TEST_F(AssistantMainFeatures, TheMenusKeysAndKindsReachTheChatsActions)
+{
+    logIn("zhangwei@example.com", "zw2024pass");
+    ASSERT_TRUE(platform::waitUntil([&] { return main()->chatLink()->ChatIsConnected(); }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return main()->chatLink()->table().UrIndexByName("zhangwei") > 0; }, 20000));
+    QStringList shown;
+    for (QAction* a : main()->mnuxw->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+    EXPECT_EQ(shown, (QStringList{"关闭在线访谈服务", "在线会员分析 ...", "设置为不活动", "在线求助SOS\tCtrl+H"}));
+
+    // The analysis table, from the menu and from the "exe_manlist" sub-command.
+    menuCommand("在线会员分析 ...")->trigger();
+    EXPECT_EQ(webWindows(), QStringList{"在线会员分析"});
+    for (platform::Form* f : platform::openForms(QLatin1String(kLibraryOwner)))
+        if (qobject_cast<FrmPilo_WB*>(f))
+            f->Unload();
+    ASSERT_TRUE(webWindows().isEmpty());
+    main()->clickTab(2);
+    main()->clickSub(5);
+    EXPECT_TRUE(webWindows().contains("在线会员分析"));
+
+    // Ctrl+H asks for help; cancelled, nothing is sent.
+    m_tips.answer(TipBoxAnswer::Cancel, QStringLiteral("SOS求助信息"));
+    main()->keyAction(72, 0); // H alone does nothing
+    EXPECT_EQ(m_tips.pendingAnswers(), 1);
+    main()->keyAction(72, 2);
+    EXPECT_EQ(m_tips.pendingAnswers(), 0);
+    // The live state asks while the window is shown, then goes to the chat server.
+    chat().clearLog();
+    m_tips.answer(TipBoxAnswer::Confirm, QStringLiteral("是否确定要将自己设置为不活动状态"));
+    menuCommand("设置为不活动")->trigger();
+    EXPECT_TRUE(platform::waitUntil([&] { return chat().log().join('\n').contains("LIVESETTED1"); }, 20000));
+    // The host's member name opens the member menu.
+    m_object.set("QL", "lisi");
+    EXPECT_EQ(features().infoMenuName(), "lisi");
 }
 
 } // namespace

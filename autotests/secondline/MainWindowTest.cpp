@@ -12,6 +12,8 @@
 #include "secondline/frame/FrmMsg.h"
 #include "secondline/frame/PageElements.h"
 #include "secondline/frame/Windows.h"
+#include "secondline/extras/Extras.h"
+#include "secondline/extras/FrmMaze.h"
 #include "secondline/frame/frmBrowser.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureBox.h"
@@ -616,4 +618,50 @@ TEST_F(SecondLineMain, TheBrowserWindowLoadsRoutesAndGivesTheMainWindowBack)
     EXPECT_EQ(actions.names(), QStringList({QStringLiteral("TestDllLoad")}));
     EXPECT_EQ(actions.calls().at(0).argument, QStringLiteral("7"));
     EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(SecondLineMain, TheExtrasAnswerTheDispatchersLinks)
+{
+    platform::setSetting(QStringLiteral("Midi/Output"), QStringLiteral("null"));
+    FrmMain* main = start();
+    ASSERT_NE(main, nullptr);
+    // One music timer: the main window's is the music box's.
+    EXPECT_EQ(main->TmrMidi(), extras::midiTimer());
+
+    // The extras page: the library's books and the music pieces.
+    main->WBPageSet(5);
+    EXPECT_FALSE(mainState().BookText.isEmpty());
+    EXPECT_EQ(extras::booksText(), mainState().BookText);
+    EXPECT_TRUE(GetByIDValue(main->WB(), QStringLiteral("user_gift")).contains(QStringLiteral("midi_play.all.asp")));
+    // Not a piece: nothing plays, the timer stays off.
+    main->mdocDocument_onclick(QStringLiteral("A"), {}, {}, {}, QStringLiteral("<a href=\"midi_play.x.asp\">x</a>"));
+    EXPECT_FALSE(main->TmrMidi()->isEnabled());
+
+    // The community page: the class list comes (its library fetched first), a class link opens
+    // the class page in the same element.
+    main->WBPageSet(4);
+    ASSERT_TRUE(waitFor([&] { return GetByIDValue(main->WB(), QStringLiteral("pilo_class")).contains(QStringLiteral("pilo_class_sub.")); },
+                        60000));
+    main->mdocDocument_onclick(QStringLiteral("A"), {}, {}, {}, QStringLiteral("<a href=\"pilo_class_sub.0.asp\">c</a>"));
+    EXPECT_TRUE(GetByIDValue(main->WB(), QStringLiteral("pilo_class")).contains(QStringLiteral("pilo_class_sub.")));
+
+    // The maze opens for a member and hides the main window; an INPUT click in its pane reaches
+    // the maze window ("cmdexit" closes it).
+    mainState().memberName = QStringLiteral("会员");
+    globals().memberEmail = QStringLiteral("zhangwei@example.com");
+    main->mdocDocument_onclick(QStringLiteral("A"), {}, {}, {}, QStringLiteral("<a href=\"maze.asp\">迷宫</a>"));
+    QPointer<FrmMaze> maze = FrmMaze::current();
+    ASSERT_NE(maze, nullptr);
+    EXPECT_FALSE(main->isVisible());
+    maze->WB()->waitForLoad(20000);
+    maze->WB()->runScript(QStringLiteral("document.body.insertAdjacentHTML('beforeend','<input type=button id=cmdexit value=x>')"));
+    click(maze->WB(), QStringLiteral("cmdexit"));
+    // A member's first close asks for a note; the page's own "cmdexit" then closes.
+    ASSERT_TRUE(waitFor([&] { return maze->asked() && maze->WB()->hasElement(QStringLiteral("txtnote")); }));
+    click(maze->WB(), QStringLiteral("cmdexit"));
+    EXPECT_TRUE(waitFor([&] { return !maze || !maze->isLoaded(); }));
+    EXPECT_TRUE(main->isVisible());
+    mainState().memberName.clear();
+    globals().memberEmail.clear();
+    platform::setSetting(QStringLiteral("Midi/Output"), QVariant());
 }

@@ -50,6 +50,7 @@ QString serviceSite()
     return url.endsWith(QLatin1Char('/')) ? url : url + QLatin1Char('/');
 }
 
+} // namespace
 
 platform::Timer* midiTimer()
 {
@@ -64,8 +65,6 @@ platform::Timer* midiTimer()
     }
     return timer;
 }
-
-} // namespace
 
 Seams& seams()
 {

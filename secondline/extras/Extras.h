@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace platform {
+class Timer;
+}
+
 // The extras of the second line as its main window reaches them: the maze task, the biorhythm
 // chart, the music box, the book reader and the community pages. The main window calls these
 // entry functions from its page-command dispatcher and installs the seams it offers.
@@ -59,6 +63,9 @@ QString booksText();
 // timer), "midi_stop.asp", and the timer's tick.
 gift::MusicBox& musicBox();
 bool midiPlayLink(const QString& link);
+// The one music timer (the main window's TmrMidi): each tick goes to the music box, which stops
+// it when nothing plays.
+platform::Timer* midiTimer();
 void midiStop();
 // "book." links: opens or shows the reader, or fetches the book's library first.
 void BookUrlDeal(const QString& link);

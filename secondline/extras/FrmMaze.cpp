@@ -93,6 +93,12 @@ FrmMaze::FrmMaze() : platform::Form(QStringLiteral("FrmMaze"), QStringLiteral("Z
             WB_DocumentComplete(url);
     });
     connect(m_wb, &platform::WebPane::newWindowRequested, this, [] {});
+    // Every INPUT click of the maze site's pages is the program's.
+    m_wb->setInputRules({true, {}, false});
+    connect(m_wb, &platform::WebPane::inputClicked, this, [](const QString& tag, const QString& id, const QString&, const QString&) {
+        if (FrmMaze* maze = FrmMaze::current())
+            maze->mdocDocument_onclick(tag, id);
+    }, Qt::QueuedConnection);
     // Dragging the picture with the mouse.
     auto* drag = new QPointF(-1, -1);
     connect(this, &QObject::destroyed, [drag] { delete drag; });

@@ -9,6 +9,7 @@
 #include "secondline/core/ResLibProtocol.h"
 #include "secondline/core/Routines.h"
 #include "secondline/core/VersionQuery.h"
+#include "secondline/extras/Extras.h"
 #include "secondline/frame/FrmMsg.h"
 #include "secondline/frame/PageElements.h"
 #include "secondline/frame/frmBrowser.h"
@@ -177,9 +178,8 @@ FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOw
     connect(m_tmrPB, &platform::Timer::timeout, this, &FrmMain::TmrPB_Timer);
     m_tmrLoading = new platform::Timer(this);
     connect(m_tmrLoading, &platform::Timer::timeout, this, &FrmMain::TmrLoading_Timer);
-    // The music's message is refreshed by the music module.
-    m_tmrMidi = new platform::Timer(this);
-    connect(m_tmrMidi, &platform::Timer::timeout, this, [] { runAction(QStringLiteral("TmrMidi_Timer")); });
+    // The music box owns the one music timer and takes its ticks.
+    m_tmrMidi = extras::midiTimer();
     Move(0, 0, 15000, 9600);
 }
 

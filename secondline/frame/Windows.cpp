@@ -1,6 +1,7 @@
 #include "secondline/frame/Windows.h"
 
 #include "secondline/core/ZubGlobals.h"
+#include "secondline/frame/ExtrasActions.h"
 #include "secondline/frame/FrmMain.h"
 
 namespace zub {
@@ -21,6 +22,7 @@ void installWindows()
         if (FrmMain* main = FrmMain::current())
             main->PBs(percent);
     };
+    installExtras();
 }
 
 } // namespace zub
