@@ -35,7 +35,7 @@ protected:
                 "<a id=exit href=\"/group/private/exit.asp\">关闭</a> "
                 "<a id=end href=\"/xw_end.asp\">结束</a></body></html>"));
         });
-        m_service.server().addPrefix(QStringLiteral("/paper/"), [](service::Call& call) {
+        m_service.server().addPrefix(QStringLiteral("/paper/GP.ask.asp"), [](service::Call& call) {
             call.answer(QStringLiteral("<html><body><p>PSIDINFO:q0000001%1</p></body></html>").arg(call.query(QStringLiteral("v"))));
         });
     }

@@ -76,11 +76,12 @@ protected:
 
 } // namespace
 
-TEST_F(ComponentRun, TheServedLibraryChecksItsCallerAndReportsTestsItDoesNotCarry)
+TEST_F(ComponentRun, ALibraryChecksItsCallerAndReportsTestsItDoesNotCarry)
 {
     ServiceFixture service;
     ASSERT_TRUE(service.start());
-    create(QStringLiteral(QEM_SERVED_DIR));
+    // The engine's test library carries one probe window: the build's own carries every test.
+    create(QStringLiteral(QEM_ENGINE_TEST_SERVED_DIR));
     EXPECT_EQ(state(), QStringLiteral("DOING."));
 
     handOver(21, 3, common::token::buildTestToken(QStringLiteral("Other test"), QStringLiteral("member01")));
@@ -91,7 +92,7 @@ TEST_F(ComponentRun, TheServedLibraryChecksItsCallerAndReportsTestsItDoesNotCarr
     QString why;
     m_obj = platform::createObject(QStringLiteral("DLL_QEM.QEMTESTCLS"), &why);
     ASSERT_FALSE(m_obj.isNull()) << why.toStdString();
-    handOver(21, 3, common::token::buildTestToken(QStringLiteral("Probe test"), QStringLiteral("member01")), service.baseUrl());
+    handOver(22, 3, common::token::buildTestToken(QStringLiteral("Probe test"), QStringLiteral("member01")), service.baseUrl());
     platform::Form* face = platform::findForm(QStringLiteral("FrmFace"), kOwner);
     ASSERT_NE(face, nullptr);
     EXPECT_TRUE(face->isVisible());
@@ -99,14 +100,14 @@ TEST_F(ComponentRun, TheServedLibraryChecksItsCallerAndReportsTestsItDoesNotCarr
     ASSERT_NE(startButton, nullptr);
     QTest::mouseClick(startButton, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(state(), QStringLiteral("ERROR."));
-    EXPECT_EQ(platform::findForm(QStringLiteral("FrmTest021"), kOwner), nullptr);
+    EXPECT_EQ(platform::findForm(QStringLiteral("FrmTest022"), kOwner), nullptr);
 
     // The report reached the service in the library's form, with its revision.
     const QList<service::LogEntry> reports = service.requestsTo(QStringLiteral("/qem/pri/qem_error.asp"));
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports.at(0).query.startsWith(QStringLiteral("func=DLL_CmdStartClick&errnum=429&errdes=The_test_window_FrmTest021")))
+    EXPECT_TRUE(reports.at(0).query.startsWith(QStringLiteral("func=DLL_CmdStartClick&errnum=429&errdes=The_test_window_FrmTest022")))
         << reports.at(0).query.toStdString();
-    EXPECT_TRUE(reports.at(0).query.endsWith(QStringLiteral("]Probe_test,21&name=member01&ver=1")));
+    EXPECT_TRUE(reports.at(0).query.endsWith(QStringLiteral("]Probe_test,22&name=member01&ver=1")));
     EXPECT_EQ(reports.at(0).header(QStringLiteral("User-Agents")), QStringLiteral("QEM/1b."));
 
     m_obj.release();
