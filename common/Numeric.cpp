@@ -230,4 +230,16 @@ double val(const QString& text)
     return std::isfinite(v) ? v : 0.0;
 }
 
+double normalArea(double z, double sigma, double mu, qint64 strips)
+{
+    const double h = z / double(strips);
+    const double scale = sigma * std::sqrt(6.28318530717958);
+    double sum = 0.0;
+    for (qint64 k = strips; k >= 1; --k) {
+        const double e = (h * double(k) - mu) / sigma;
+        sum += std::exp(-e * e / 2.0) / scale;
+    }
+    return sum * h;
+}
+
 } // namespace common::num

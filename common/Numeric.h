@@ -13,6 +13,11 @@ double roundHalfEven(double value);
 // half of that product to the even one, divided back.
 double roundHalfEven(double value, int decimals);
 
+// The area under the normal density (sigma > 0, mean mu) from 0 to z: a right-end rectangle sum
+// over `strips` equal strips (at least 1), added from the far end, unrounded. The programs' Z2P
+// routines round it and set their own edges around it.
+double normalArea(double z, double sigma, double mu, qint64 strips);
+
 // Whole-number conversions: rounded half to even; raise Overflow (6) outside the range.
 qint32 cLng(double value);
 qint16 cInt(double value);

@@ -18,6 +18,7 @@
 #include "service/ClientContext.h"
 #include "service/Pages.h"
 #include "service/MazePages.h"
+#include "service/ReportPages.h"
 #include "service/ResultRecord.h"
 
 #include <QRandomGenerator>
@@ -259,6 +260,7 @@ void registerClientPages(Server& server)
     registerAssistantLoginPages(server, context);
     registerMazePages(server, context);
     registerAssistantWebPages(server, context);
+    registerReportPages(server);
 }
 
 } // namespace service

@@ -3,6 +3,7 @@
 #include "common/Numeric.h"
 #include "common/UrlEncode.h"
 #include "platform/Clock.h"
+#include "secondline/core/MDL_Test_Out.h"
 #include "platform/Surface.h"
 
 #include <cmath>
@@ -34,20 +35,8 @@ int keyOfStep(QPoint d) { return d.x() > 0 ? kKeyRight : d.x() < 0 ? kKeyLeft : 
 
 double standardDeviation(const QString& commaSeparated)
 {
-    const QStringList parts = commaSeparated.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return 0;
-    double sum = 0;
-    for (const QString& p : parts)
-        sum += p.toDouble();
-    const double mean = sum / parts.size();
-    double sq = 0;
-    for (const QString& p : parts)
-        sq += (p.toDouble() - mean) * (p.toDouble() - mean);
-    return std::sqrt(sq / parts.size());
+    return GetSE(commaSeparated.split(QLatin1Char(','), Qt::SkipEmptyParts));
 }
-
-QString realText(double v) { return QString::number(v, 'g', 15); }
 
 MazeRun::MazeRun(platform::Surface& picture, MazeRecord& record) : m_picture(picture), m_record(record) {}
 

@@ -2,6 +2,7 @@
 
 #include "common/CStopWatch.h"
 #include "secondline/core/MazeGenerator.h"
+#include "secondline/core/MDL_Test_Out.h"
 
 #include <QRect>
 
@@ -115,7 +116,6 @@ private:
 
 // The population standard deviation of comma-separated numbers.
 double standardDeviation(const QString& commaSeparated);
-// A real as the service reads it: the shortest text that reads back the same.
-QString realText(double v);
+using zub::realText;
 
 } // namespace zub::maze

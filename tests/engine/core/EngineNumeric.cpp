@@ -172,20 +172,14 @@ double Z2P(double z, double sigma, double mu, qint32 steps)
             common::raise(common::err::Overflow, QStringLiteral("Overflow"));
         if (strips == 0)
             common::raise(common::err::DivisionByZero, QStringLiteral("Division by zero"));
-        const double h = z / double(strips);
-        const double scale = sigma * std::sqrt(6.28318530717958);
-        double sum = 0.0;
-        for (qint64 k = strips; k >= 1; --k) {
-            const double offset = h * double(k) - mu;
-            if (sigma == 0.0) {
-                if (offset == 0.0)
-                    common::raise(common::err::Overflow, QStringLiteral("Overflow"));
-                common::raise(common::err::DivisionByZero, QStringLiteral("Division by zero"));
-            }
-            const double e = offset / sigma;
-            sum += std::exp(-e * e / 2.0) / scale;
+        if (sigma == 0.0) {
+            // The first strip's density already divides by the zero sigma.
+            const double h = z / double(strips);
+            if (h * double(strips) - mu == 0.0)
+                common::raise(common::err::Overflow, QStringLiteral("Overflow"));
+            common::raise(common::err::DivisionByZero, QStringLiteral("Division by zero"));
         }
-        const double result = common::num::roundHalfEven(sum * h, 3);
+        const double result = common::num::roundHalfEven(common::num::normalArea(z, sigma, mu, strips), 3);
         return result == 0.0 ? 0.0 : result; // no negative zero
     } catch (const common::Error& e) {
         showMessage(platform::programFolder() + QStringLiteral("- Z2P PROCEDURE"), e.description);
