@@ -178,14 +178,19 @@ TEST_F(MainWindowLinks, ThePaneRefusesBlockedKeysAndTheContextMenu)
 
     // Esc does nothing; F5 and Ctrl combinations reach the page as 67, except Ctrl+End and
     // Ctrl+Home; keys that are not blocked pass.
-    QTest::keyClick(input, Qt::Key_Escape);
-    QTest::keyClick(input, Qt::Key_F5);
-    QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(input, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(input, Qt::Key_End);
-    QTest::keyClick(input, Qt::Key_A);
-    ASSERT_TRUE(platform::waitUntil([&] { return keys.count() >= 10; }, 10000)) << keys.count();
+    // One key at a time, each reported before the next goes: a busy engine takes its time.
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, int reports) {
+        const int before = int(keys.count());
+        QTest::keyClick(input, key, modifiers);
+        return platform::waitUntil([&] { return keys.count() >= before + reports; }, 10000);
+    };
+    ASSERT_TRUE(press(Qt::Key_Escape, {}, 1));
+    ASSERT_TRUE(press(Qt::Key_F5, {}, 1));
+    ASSERT_TRUE(press(Qt::Key_End, Qt::ControlModifier, 2)); // Ctrl, then End with Ctrl held
+    ASSERT_TRUE(press(Qt::Key_Home, Qt::ControlModifier, 2));
+    ASSERT_TRUE(press(Qt::Key_C, Qt::ControlModifier, 2));
+    ASSERT_TRUE(press(Qt::Key_End, {}, 1));
+    ASSERT_TRUE(press(Qt::Key_A, {}, 1)) << keys.count();
     EXPECT_EQ(pane->evaluate(QStringLiteral("seen.join(',')")).toString(), QStringLiteral("0x,67x,67x,35,67x,36,67x,67x,35,65"));
     for (int i = 0; i < keys.count(); ++i) {
         const int key = keys.at(i).at(0).toInt();
