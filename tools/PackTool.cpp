@@ -72,35 +72,35 @@ int main(int argc, char** argv)
     if (!QStringList{"test", "community", "music", "book"}.contains(pack.kind))
         return fail(QStringLiteral("--kind must be test, community, music or book"));
 
-    for (const QString& spec : parser.values(kosOption)) {
-        const QString name = spec.section(QLatin1Char('='), 0, 0);
+    for (const QString& entry : parser.values(kosOption)) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
         QByteArray text;
-        if (!validName(name) || !readFile(spec.section(QLatin1Char('='), 1), &text))
-            return fail(QStringLiteral("bad text item %1").arg(spec));
+        if (!validName(name) || !readFile(entry.section(QLatin1Char('='), 1), &text))
+            return fail(QStringLiteral("bad text item %1").arg(entry));
         pack.items.append({QStringLiteral("KOS"), name, common::deflateZlib(platform::codepage::toGbk(QString::fromUtf8(text)))});
     }
-    for (const QString& spec : parser.values(kosBytesOption)) {
-        const QString name = spec.section(QLatin1Char('='), 0, 0);
+    for (const QString& entry : parser.values(kosBytesOption)) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
         QByteArray bytes;
-        if (!validName(name) || !readFile(spec.section(QLatin1Char('='), 1), &bytes))
-            return fail(QStringLiteral("bad item %1").arg(spec));
+        if (!validName(name) || !readFile(entry.section(QLatin1Char('='), 1), &bytes))
+            return fail(QStringLiteral("bad item %1").arg(entry));
         pack.items.append({QStringLiteral("KOS"), name, common::deflateZlib(bytes)});
     }
-    for (const QString& spec : parser.values(definitionOption)) {
-        const QString prefix = spec.section(QLatin1Char('='), 0, 0);
+    for (const QString& entry : parser.values(definitionOption)) {
+        const QString prefix = entry.section(QLatin1Char('='), 0, 0);
         QByteArray text;
-        if (!validName(prefix) || !readFile(spec.section(QLatin1Char('='), 1), &text))
-            return fail(QStringLiteral("bad definition %1").arg(spec));
+        if (!validName(prefix) || !readFile(entry.section(QLatin1Char('='), 1), &text))
+            return fail(QStringLiteral("bad definition %1").arg(entry));
         pack.items.append(common::definitionItems(prefix, QString::fromUtf8(text)));
     }
-    for (const QString& spec : parser.values(itemOption)) {
-        const QString head = spec.section(QLatin1Char('='), 0, 0);
+    for (const QString& entry : parser.values(itemOption)) {
+        const QString head = entry.section(QLatin1Char('='), 0, 0);
         const QString type = head.section(QLatin1Char(':'), 0, 0).toUpper();
         const QString name = head.section(QLatin1Char(':'), 1);
         QByteArray bytes;
         if (!QStringList{"PNG", "GIF", "JPG", "KOS"}.contains(type) || !validName(name) ||
-            !readFile(spec.section(QLatin1Char('='), 1), &bytes))
-            return fail(QStringLiteral("bad item %1").arg(spec));
+            !readFile(entry.section(QLatin1Char('='), 1), &bytes))
+            return fail(QStringLiteral("bad item %1").arg(entry));
         pack.items.append({type, name, bytes});
     }
 
