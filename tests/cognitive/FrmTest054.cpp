@@ -276,7 +276,7 @@ void FrmTest054::recordAnswer(int answerCode, qint32 ms)
     appendLog(QStringLiteral("$%1#%2#%3#%4")
                   .arg(item, 3, 10, QLatin1Char('0'))
                   .arg(index)
-                  .arg(numberText(common::num::roundHalfEven(bank.b.at(item), 2)))
+                  .arg(numberText(bank.b.at(item), 2))
                   .arg(ms));
     const int right = blankShareRight(index, key, timedOut) ? 1 : 0;
     m_responses += QString::number(right);

@@ -33,7 +33,6 @@ const BoxKind kBoxes[] = {
 };
 const QColor kGreyed(216, 211, 209);
 
-QString twoDecimals(double v) { return numberText(common::num::roundHalfEven(v, 2)); }
 
 } // namespace
 
@@ -323,13 +322,13 @@ void FrmTest055::recordAnswer(int answerCode, qint32 ms)
                   .arg(numberText(m_features.tolerance))
                   .arg(QString(m_itemText).replace(QLatin1Char('$'), QLatin1Char(',')))
                   .arg(answerCode)
-                  .arg(twoDecimals(b))
+                  .arg(numberText(b, 2))
                   .arg(right ? 1 : 0)
                   .arg(ms)
-                  .arg(twoDecimals(theta))
+                  .arg(numberText(theta, 2))
                   .arg(numberText(information))
                   .arg(numberText(se))
-                  .arg(twoDecimals(m_target)));
+                  .arg(numberText(m_target, 2)));
 }
 
 bool FrmTest055::abilityEstimate(double& theta, double& information, double& standardError)

@@ -33,7 +33,6 @@ const char* const kEmptyField = "0,0/0/0,0";
 
 int clng(double v) { return int(common::num::roundHalfEven(v)); }
 
-QString fourDecimals(double v) { return numberText(common::num::roundHalfEven(v, 4)); }
 
 } // namespace
 
@@ -406,10 +405,10 @@ void FrmTest155::recordAnswer(int answerCode, qint32 ms)
     m_se = se;
     m_nextTarget = qBound(-1.1, theta, 3.0);
     const QStringList fields = {QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')),
-                                fourDecimals(m_item.target),
+                                numberText(m_item.target, 4),
                                 QString::number(m_item.speed),
                                 QString::number(m_item.rise),
-                                numberText(common::num::roundHalfEven(m_item.slope, 2)),
+                                numberText(m_item.slope, 2),
                                 QString::number(m_item.attempts),
                                 QString::number(clng(m_a.x())),
                                 QString::number(clng(m_a.y())),
@@ -417,9 +416,9 @@ void FrmTest155::recordAnswer(int answerCode, qint32 ms)
                                 QString::number(clng(m_c.y())),
                                 QString::number(answerCode),
                                 numberText(timeValue),
-                                fourDecimals(theta),
-                                fourDecimals(information),
-                                fourDecimals(se)};
+                                numberText(theta, 4),
+                                numberText(information, 4),
+                                numberText(se, 4)};
     appendLog(QLatin1Char('$') + fields.join(QLatin1Char('#')));
 }
 

@@ -27,7 +27,6 @@ constexpr double kRadius = 150;
 const QColor kPlaceOutline(100, 100, 100);
 const QColor kBall(200, 0, 0);
 
-QString twoDecimals(double v) { return numberText(common::num::roundHalfEven(v, 2)); }
 
 } // namespace
 
@@ -251,7 +250,7 @@ void FrmTest157::recordAnswer(int answerCode, qint32 ms)
     m_target = n >= 5 ? qBound(-3.5, theta, 3.5) : 0.0;
     const QStringList fields = {QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')),
                                 QString::number(digit),
-                                twoDecimals(m_difficulty),
+                                numberText(m_difficulty, 2),
                                 QString::number(m_item.attempts),
                                 QString::number(m_item.places),
                                 QString::number(m_item.pace),
@@ -263,7 +262,7 @@ void FrmTest157::recordAnswer(int answerCode, qint32 ms)
                                 numberText(theta),
                                 numberText(information),
                                 numberText(se),
-                                twoDecimals(m_target)};
+                                numberText(m_target, 2)};
     appendLog(QLatin1Char('$') + fields.join(QLatin1Char('#')));
 }
 

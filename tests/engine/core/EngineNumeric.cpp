@@ -219,6 +219,8 @@ double P2Z(double p, double sigma, double /*unused1*/, double /*unused2*/, qint3
     return sign * middle;
 }
 
+QString numberText(double value, int decimals) { return numberText(common::num::roundHalfEven(value, decimals)); }
+
 QString numberText(double value)
 {
     if (std::isnan(value))

@@ -85,6 +85,8 @@ double P2Z(double p, double sigma, double unused1, double unused2, qint32 steps)
 // "-" before negatives, a "0" before the point below 1, no trailing zeros, no exponent and no
 // grouping (0.25, -1.3862, 3.5, 0, 10).
 QString numberText(double value);
+// The same text of the value rounded half to even at the given number of decimals.
+QString numberText(double value, int decimals);
 
 // The ability block written in front of the answers: three groups "<N>1</N><1>" number
 // "</1>" joined by "," and closed by "$".
