@@ -1,4 +1,5 @@
 // The done check's answer read into the start decision, and a resumed run's answers.
+#include "secondline/core/CurrentRecords.h"
 #include "secondline/core/FrmWb.h"
 #include "secondline/core/TestStart.h"
 
@@ -82,4 +83,29 @@ TEST(TestStartCheck, StartTakesTheDefinitionsValues)
     const StartContent none = readStartContent(empty);
     EXPECT_TRUE(none.items.isEmpty());
     EXPECT_TRUE(none.keys.isEmpty());
+
+    // The start fills the current test: a resumed run keeps its answers and counts them, the
+    // run's own fields left by an earlier test start empty, the done check's points stay.
+    resetCurrentRecords();
+    currentTest().needScore = 20;
+    currentTest().position = 9;
+    currentTest().answers = QStringList{"1"};
+    fillCurrentTest(c, 7, QString::fromUtf8("性格"), 12, QString("12--3") + QString(35, '-'));
+    const CurrentTestRecord& t = currentTest();
+    EXPECT_EQ(t.needScore, 20);
+    EXPECT_EQ(t.id, 7);
+    EXPECT_EQ(t.price, 5);
+    EXPECT_EQ(t.timeLimit, 1800);
+    EXPECT_EQ(t.itemCount, 40);
+    EXPECT_EQ(t.keyingMarks, c.keys);
+    EXPECT_EQ(t.totalChars, c.totalLength);
+    EXPECT_EQ(t.questions.size(), 2);
+    EXPECT_EQ(t.step, 12);
+    EXPECT_EQ(t.answeredBefore, 3);
+    EXPECT_EQ(t.position, 0);
+    EXPECT_TRUE(t.answers.isEmpty());
+    fillCurrentTest(c, 7, QString::fromUtf8("性格"), 0, {});
+    EXPECT_EQ(currentTest().resumeKeys, QString(40, '-')) << "a new run has one \"-\" per item";
+    EXPECT_EQ(currentTest().answeredBefore, 0);
+    resetCurrentRecords();
 }

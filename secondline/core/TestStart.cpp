@@ -1,6 +1,7 @@
 #include "secondline/core/TestStart.h"
 
 #include "common/Numeric.h"
+#include "secondline/core/CurrentRecords.h"
 #include "secondline/core/FrmWb.h"
 #include "secondline/core/Routines.h"
 
@@ -94,5 +95,34 @@ QString resumeAnswers(const QString& keys, int itemCount)
 }
 
 int answeredBefore(const QString& keys) { return int(keys.size() - keys.count(QLatin1Char('-'))); }
+
+void fillCurrentTest(const StartContent& content, qint32 id, const QString& title, qint32 step, const QString& answers)
+{
+    CurrentTestRecord& t = currentTest();
+    const qint32 needScore = t.needScore; // set by the done check before the start
+    t = CurrentTestRecord();
+    t.needScore = needScore;
+    t.id = id;
+    t.title = title;
+    t.price = content.price.trimmed().toInt();
+    t.howToUse = content.howToUse;
+    t.timeLimit = content.timeLimit;
+    t.itemInfo = content.itemInfo;
+    t.fixedOrder = content.itemOrder;
+    t.ques = content.ques;
+    t.quesTitle = content.quesTitle;
+    t.questions = content.quesParts;
+    t.evalText = content.eval;
+    t.evalTitle = content.evalTitle;
+    t.evalMax = content.evalMax;
+    t.evalMin = content.evalMin;
+    t.items = content.items;
+    t.itemCount = qint32(content.items.size());
+    t.keyingMarks = content.keys;
+    t.totalChars = content.totalLength;
+    t.step = step;
+    t.resumeKeys = answers.isEmpty() ? QString(t.itemCount, QLatin1Char('-')) : answers;
+    t.answeredBefore = answeredBefore(answers);
+}
 
 } // namespace zub

@@ -55,4 +55,8 @@ QString resumeAnswers(const QString& keys, int itemCount);
 // The answers given before: the characters that are not "-".
 int answeredBefore(const QString& keys);
 
+// Fills the current test from the start's values for test `id` (its catalogue title), a resume
+// step and the answers of an earlier start ("" for a new run): the run's own fields start empty.
+void fillCurrentTest(const StartContent& content, qint32 id, const QString& title, qint32 step, const QString& answers);
+
 } // namespace zub

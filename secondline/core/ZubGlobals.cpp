@@ -1,5 +1,6 @@
 #include "secondline/core/ZubGlobals.h"
 #include "secondline/core/MainState.h"
+#include "secondline/core/CurrentRecords.h"
 
 #include "common/ErrorReport.h"
 #include "platform/Settings.h"
@@ -21,6 +22,7 @@ void resetGlobals()
 {
     g_globals = ZubGlobals();
     resetMainState();
+    resetCurrentRecords();
 }
 
 Seams& seams() { return g_seams; }
