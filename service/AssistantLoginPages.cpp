@@ -1,7 +1,6 @@
 // The assistant's member pages: its login by e-mail (or, hosted, by the main client's session),
-// the chat web base, and its setup program.
+// and its setup program (the chat web base is a chat page).
 //   /group/private/xw/xw_login2011.asp?id=&sub=   "OK." and thirty "#"-separated fields, else "NO."
-//   /2008/fan_ip.asp                               host:port of the chat web base
 //   /in/pilo_setup.exe                             the signed setup program of the served folder
 //   /group/private/xw/ts2011.asp                   the main window's tabs and sub-commands (element "ts")
 //   /group/private/xw/xw_exit.asp                  the logout (?id=), or the farewell page (?ver=&id=&m=)
@@ -154,7 +153,6 @@ void registerAssistantLoginPages(Server& server, const std::shared_ptr<ClientCon
 {
     server.addPage(QStringLiteral("/group/private/xw/xw_login2011.asp"),
                    [context](Call& call) { assistantLogin(call, *context); });
-    server.addPage(QStringLiteral("/2008/fan_ip.asp"), [](Call& call) { call.answer(call.host()); });
     server.addPage(QStringLiteral("/in/pilo_setup.exe"), [](Call& call) {
         call.answerFile(call.server().options().servedDir + QStringLiteral("/pilo_setup.exe"),
                         QStringLiteral("application/octet-stream"));
