@@ -9,6 +9,8 @@
 # `bash scripts/run.sh assistant update` runs it as an older pilo: the assistant finds itself
 # outdated, fetches the service's signed setup program, checks its signature and starts it (the
 # setup program records in the program folder that it ran).
+# `bash scripts/run.sh assistant secondline` runs it and, after the login, opens the second client
+# line through the assistant's loader (library fetched, checked, installed; its main window shown).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,11 +18,11 @@ mode="${1:-client}"
 road="${2:-}"
 case "$mode" in
   client|assistant) ;;
-  *) echo "usage: $0 [assistant [update]]" >&2; exit 2 ;;
+  *) echo "usage: $0 [assistant [update|secondline]]" >&2; exit 2 ;;
 esac
 case "$road" in
-  ""|update) ;;
-  *) echo "usage: $0 [assistant [update]]" >&2; exit 2 ;;
+  ""|update|secondline) ;;
+  *) echo "usage: $0 [assistant [update|secondline]]" >&2; exit 2 ;;
 esac
 
 bash scripts/install-deps.sh
@@ -90,10 +92,12 @@ if [ "$mode" = assistant ]; then
     limit=(timeout 60)
     # The member says OK to the update offer.
     if [ "$road" = update ]; then export QEM_RUN_UPDATE=1; fi
+    # The member opens the second line three seconds after the login.
+    if [ "$road" = secondline ]; then export QEM_RUN_SECONDLINE=1; fi
     echo "No display: pilo runs offscreen, the sample member zhangwei logs in, and it is asked to end"
     echo "after 60 seconds; pictures of the windows go to $QEM_SNAPSHOT_DIR"
   fi
-  export QT_LOGGING_RULES="pilo.host.info=true"
+  export QT_LOGGING_RULES="${QT_LOGGING_RULES:-pilo.host.info=true}"
 elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen QEM_SNAPSHOT_DIR="$run/pictures"
   export QEM_RUN_LOGIN="zhangwei:zw2024pass" QEM_RUN_ROAD="${QEM_RUN_ROAD:-road}"

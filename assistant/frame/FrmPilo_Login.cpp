@@ -8,6 +8,7 @@
 #include "assistant/core/PiloLogin.h"
 #include "assistant/core/PubClass_MDL.h"
 #include "assistant/frame/FrmPilo_WB.h"
+#include "assistant/frame/FrmZUB_Loader.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
 #include "common/ErrorReport.h"
 #include "platform/MessageBox.h"
@@ -20,6 +21,7 @@
 #include "platform/TipBoxScript.h"
 #endif
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFontMetrics>
@@ -320,6 +322,32 @@ void FrmPilo_Login::UpdateMe()
 
 #ifdef QEM_RUN_DRIVER
 namespace {
+// The run command's second-line road (QEM_RUN_SECONDLINE): three seconds after the login the
+// member opens the second line, as the "exe_zub" sub-command does.
+void scheduleRunSecondLine()
+{
+    if (qEnvironmentVariableIsEmpty("QEM_RUN_SECONDLINE"))
+        return;
+    auto* timer = new platform::Timer(3000, qApp);
+    QObject::connect(timer, &platform::Timer::timeout, qApp, [timer] {
+        timer->stop();
+        timer->deleteLater();
+        loadSecondLineLoader();
+        // Fifteen seconds on, when the second line has filled its window, a picture of each
+        // window on screen.
+        auto* later = new platform::Timer(15000, qApp);
+        QObject::connect(later, &platform::Timer::timeout, qApp, [later] {
+            later->stop();
+            later->deleteLater();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<platform::Form*>(w); form && form->isVisible())
+                    form->saveSnapshot(QStringLiteral("running"));
+        });
+        later->start();
+    });
+    timer->start();
+}
+
 // The run command's scripted member ("e-mail:password" in QEM_RUN_LOGIN): typed into the login
 // window shortly after it has shown, as a member would.
 void scheduleRunLogin(FrmPilo_Login* login)
@@ -338,6 +366,7 @@ void scheduleRunLogin(FrmPilo_Login* login)
         guard->TxtPW->setText(password);
         guard->saveSnapshot(QStringLiteral("filled"));
         guard->LoginClick();
+        scheduleRunSecondLine();
     });
     timer->start();
 }

@@ -4,6 +4,9 @@
 #include "AssistantFixture.h"
 
 #include "assistant/frame/FrmZUB_Loader.h"
+#include "platform/Form.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -14,8 +17,11 @@ protected:
         AssistantFixture::SetUp();
         ASSERT_FALSE(installServedComponent(QStringLiteral("qemd2010.dll"), {QStringLiteral(QEM_SERVED_DIR)}).isEmpty());
         QList<ServedComponent> served = servedComponents({QStringLiteral(QEM_SERVED_DIR)});
-        served.removeIf([](const ServedComponent& c) { return c.fileName != QLatin1String("ZUB_DLL.DLL"); });
-        ASSERT_EQ(served.size(), 1);
+        // The second line and the test-list library its main window fetches.
+        served.removeIf([](const ServedComponent& c) {
+            return c.fileName != QLatin1String("ZUB_DLL.DLL") && c.fileName != QLatin1String("ZUB_TestList.dll");
+        });
+        ASSERT_EQ(served.size(), 2);
         serveComponents(m_service, served);
         m_withMainWindow = true;
         loaderAttempts() = 0;
@@ -49,6 +55,15 @@ TEST_F(AssistantToSecondLine, TheSecondLineRunsAndTheAssistantComesBackAtItsEnd)
     // The second line took the assistant's token and name: it runs.
     EXPECT_EQ(second.get("AG").toString(), "TEST.");
     EXPECT_FALSE(main->isVisible());
+    // Its windows came with the class: its main window is up.
+    EXPECT_TRUE(platform::waitUntil(
+        [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<platform::Form*>(w); form && form->name() == "FrmMain" && form->isVisible())
+                    return true;
+            return false;
+        },
+        20000));
     tick();
     EXPECT_FALSE(loader()->isVisible());
     tick();
