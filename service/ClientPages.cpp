@@ -19,6 +19,7 @@
 #include "service/Pages.h"
 #include "service/MazePages.h"
 #include "service/ReportPages.h"
+#include "service/SecondLineTestPages.h"
 #include "service/ResultRecord.h"
 
 #include <QRandomGenerator>
@@ -259,6 +260,7 @@ void registerClientPages(Server& server)
     registerSisterPages(server, context);
     registerAssistantLoginPages(server, context);
     registerMazePages(server, context);
+    registerSecondLineTestPages(server, context);
     registerAssistantWebPages(server, context);
     registerReportPages(server);
 }

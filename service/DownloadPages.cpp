@@ -12,10 +12,10 @@ constexpr const char* kDownloadBase = "/qem/dll/dl/";
 
 } // namespace
 
-void registerDownloadPages(Server& server)
+void addServedFilesPrefix(Server& server, const QString& prefix)
 {
-    server.addPrefix(QLatin1String(kDownloadBase), [](Call& call) {
-        const QString name = call.path().mid(int(qstrlen(kDownloadBase)));
+    server.addPrefix(prefix, [prefix](Call& call) {
+        const QString name = call.path().mid(prefix.size());
         // Only what the manifest lists is served, under the name it is served by.
         const std::optional<ManifestEntry> entry = call.server().manifestEntry(name);
         if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || !entry ||
@@ -26,5 +26,7 @@ void registerDownloadPages(Server& server)
         call.answerFile(QDir(call.server().options().servedDir).filePath(entry->servedName), QStringLiteral("image/jpeg"));
     });
 }
+
+void registerDownloadPages(Server& server) { addServedFilesPrefix(server, QLatin1String(kDownloadBase)); }
 
 } // namespace service

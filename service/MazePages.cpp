@@ -170,15 +170,7 @@ void registerMazePages(Server& server, const std::shared_ptr<ClientContext>& con
     server.addPage(QStringLiteral("/zub/zada2010/data_save.asp"), [](Call& call) { dataSave(call); });
     server.addPage(QStringLiteral("/test/user/login.asp"), [context](Call& call) { mazeLogin(call, *context); });
     server.addPrefix(QStringLiteral("/paper/"), [](Call& call) { paper(call); });
-    server.addPrefix(QStringLiteral("/book/"), [](Call& call) {
-        const QString name = call.path().mid(int(qstrlen("/book/")));
-        const std::optional<ManifestEntry> entry = call.server().manifestEntry(name);
-        if (name.contains(QLatin1Char('/')) || !entry || entry->servedName.compare(name, Qt::CaseInsensitive) != 0) {
-            call.notFound();
-            return;
-        }
-        call.answerFile(QDir(call.server().options().servedDir).filePath(entry->servedName), QStringLiteral("image/jpeg"));
-    });
+    addServedFilesPrefix(server, QStringLiteral("/book/"));
 }
 
 } // namespace service

@@ -18,6 +18,8 @@ void registerPages(Server& server);
 
 // The components and files the launcher and the download library fetch.
 void registerDownloadPages(Server& server);
+// Serves the files the manifest lists under `prefix` + their served name, and nothing else.
+void addServedFilesPrefix(Server& server, const QString& prefix);
 
 // The main client's side: login, catalogue, accounts, payments, results, reports and the
 // agent, partner and sister sites, over the member storage and the sample content.

@@ -27,6 +27,7 @@
 #include "support/SecondLineHost.h"
 #include "support/ServedComponents.h"
 #include "support/ServiceFixture.h"
+#include "MainWindowFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,17 +47,6 @@ constexpr const char* kAlivePage = "/test/2008/alive.asp";
 constexpr const char* kExitPage = "/test/2008/exitlogin.asp";
 constexpr const char* kSayPage = "/test/ursay/zub_say_addnew.asp";
 
-// Clicks an element of a pane's page the way the member does (the page's own click).
-void click(platform::WebPane* pane, const QString& id)
-{
-    // A page still coming in (a busy machine) gets its time first.
-    ASSERT_TRUE(platform::waitUntil([&] { return pane->hasElement(id); }, 20000)) << id.toStdString();
-    // Not waited for: the click may close the pane's window before the page could answer.
-    pane->runScript(QStringLiteral("document.getElementById('%1').click()").arg(id));
-}
-
-bool waitFor(const std::function<bool()>& condition, qint64 ms = 20000) { return platform::waitUntil(condition, ms); }
-
 // Runs the action once the message box is up (shown modally with its buttons), from the box's
 // own wait.
 void whenBoxUp(std::function<void(FrmMsg*)> action)
@@ -73,50 +63,6 @@ void whenBoxUp(std::function<void(FrmMsg*)> action)
     });
     poll->start();
 }
-
-class SecondLineMain : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QFile::remove(platform::settingsFile());
-        ASSERT_TRUE(m_service.start());
-        serveComponents(m_service, servedComponents({QEM_SERVED_DIR}));
-        ASSERT_FALSE(installServedComponent(QStringLiteral("qemd2010.dll"), {QEM_SERVED_DIR}).isEmpty());
-        ASSERT_FALSE(installServedComponent(QStringLiteral("ZUB_TestList.dll"), {QEM_SERVED_DIR}).isEmpty());
-        installWindows();
-        m_host = std::make_unique<SecondLineHost>(m_service.baseUrl());
-        m_answer = m_host->queryVersion();
-        ASSERT_TRUE(m_answer.contains(QStringLiteral("<INFO>1</INFO>")));
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        platform::pumpFor(0);
-        seams() = Seams();
-        m_service.stop();
-    }
-    // Starts the line; the main window once its catalogue is loaded.
-    FrmMain* start(int classIndex = -1)
-    {
-        m_host->object() = platform::ObjectRef::fromObject(std::make_unique<ZUB_DLL>(), QStringLiteral("ZUB.ZUB_DLL"));
-        if (classIndex >= 0) {
-            m_host->writeClass = true;
-            m_host->classText = QString::number(classIndex);
-        }
-        common::installReporter({});
-        common::clearRecordedReports();
-        EXPECT_EQ(m_host->start(m_answer), QStringLiteral("TEST."));
-        // A list library older than the service's is fetched first; the load follows.
-        EXPECT_TRUE(waitFor([] { return highestTestId() > 0 && FrmMain::current(); }, 120000));
-        return FrmMain::current();
-    }
-    QString tabDisplay(FrmMain* main, int i) { return main->WBList()->elementStyle(QStringLiteral("class%1").arg(i), QStringLiteral("display")); }
-
-    ScopedManualClock m_clock{QDateTime(QDate(2020, 5, 30), QTime(8, 0, 0))};
-    ServiceFixture m_service;
-    std::unique_ptr<SecondLineHost> m_host;
-    QString m_answer;
-};
 
 } // namespace
 

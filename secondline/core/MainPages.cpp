@@ -88,14 +88,12 @@ QString progressCaption(int percent)
     return percent == 0 ? QString() : QString::number(percent) + QStringLiteral("% Service Loading ...");
 }
 
-namespace {
 QDate dateOf(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})"));
     const QRegularExpressionMatch m = form.match(text);
     return m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
 }
-} // namespace
 
 std::optional<qint64> calendarDays(const QString& from, const QString& to)
 {

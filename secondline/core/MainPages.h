@@ -40,6 +40,8 @@ QString progressCaption(int percent);
 // The calendar days from a date text to another (dates as "yyyy-mm-dd", "yyyy/m/d", a time may
 // follow); none when either is no date.
 std::optional<qint64> calendarDays(const QString& from, const QString& to);
+// The date at the start of such a text; invalid when there is none.
+QDate dateOf(const QString& text);
 // The repeat-test rule: true when the member may be asked to repeat (the developer account
 // always; others 30 days after the done date or later).
 bool repeatAllowed(const QString& doneDate, const QString& serverTime, bool developer);

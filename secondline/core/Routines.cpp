@@ -69,21 +69,25 @@ QByteArray blankPageBytes()
     return platform::codepage::toGbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-namespace {
-bool writeBytes(const QString& path, const QByteArray& bytes)
+bool FileBytesSaving(const QString& path, const QByteArray& bytes)
 {
     if (QFile::exists(path) && !QFile::remove(path))
         return false;
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
-} // namespace
 
-bool HttpDefalutCheck(const QString& path) { return writeBytes(path, blankPageBytes()); }
+void ResImgLocalSave(const std::optional<QByteArray>& value, const QString& path)
+{
+    if (value && value->size() > 31)
+        FileBytesSaving(path, *value);
+}
+
+bool HttpDefalutCheck(const QString& path) { return FileBytesSaving(path, blankPageBytes()); }
 
 bool TextFileSaving(const QString& path, const QString& text)
 {
-    return writeBytes(path, platform::codepage::toGbk(text + QStringLiteral("\r\n")));
+    return FileBytesSaving(path, platform::codepage::toGbk(text + QStringLiteral("\r\n")));
 }
 
 QString GetInfoFromUrl(const QString& text, const QString& from, const QString& to)

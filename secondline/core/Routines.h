@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 // The second line's text and file routines that its modules share: the tag reader of the
 // service's answers, form encoding, splitting, and the blank page its panes start from.
 namespace zub {
@@ -37,6 +39,11 @@ void QuickSort(const QList<double>& values, QList<int>& ranks, QList<double>& so
 QByteArray blankPageBytes();
 // Writes the blank page to the path (any older file replaced).
 bool HttpDefalutCheck(const QString& path);
+// Writes the bytes to the path, replacing any older file; false when it cannot.
+bool FileBytesSaving(const QString& path, const QByteArray& bytes);
+// A picture of a resource library written into the page folder: only a picture of more than 31
+// bytes (shorter answers are the library's refusals).
+void ResImgLocalSave(const std::optional<QByteArray>& value, const QString& path);
 // Writes a text as one line ended by CR LF, in code page 936, replacing any older file.
 bool TextFileSaving(const QString& path, const QString& text);
 

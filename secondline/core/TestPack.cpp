@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "secondline/core/Catalogue.h"
 #include "secondline/core/ResLibProtocol.h"
+#include "secondline/core/Routines.h"
 
 namespace zub {
 
@@ -65,11 +66,18 @@ QString readDefinition(qint32 id, const std::function<std::optional<QByteArray>(
     return definitionFromParts(joined, progress);
 }
 
-QString readTestPackDefinition(qint32 id, const QString& code, const Progress& progress)
+QString readTestPackDefinition(qint32 id, const QString& code, const Progress& progress, const QString& imgFolder)
 {
     ResLibProtocol lib(testPackProgId(id, code), common::token::ResLibKind::TestPack);
     if (!lib.isOpen())
         return {};
+    if (!imgFolder.isEmpty()) {
+        const QString d = fourDigits(id);
+        ResImgLocalSave(lib.item(d + QStringLiteral("_test"), QStringLiteral("PNG")), imgFolder + d + QStringLiteral("_test.png"));
+        ResImgLocalSave(lib.item(d + QStringLiteral("_NOR"), QStringLiteral("PNG")), imgFolder + QStringLiteral("nor_") + d + QStringLiteral(".png"));
+        ResImgLocalSave(lib.item(d + QStringLiteral("_title"), QStringLiteral("GIF")), imgFolder + d + QStringLiteral("_title.gif"));
+        report(progress, 25);
+    }
     return readDefinition(id, [&lib](const QString& name) { return lib.item(name, QStringLiteral("KOS")); }, progress);
 }
 

@@ -29,6 +29,8 @@ QString readDefinition(qint32 id, const std::function<std::optional<QByteArray>(
 
 // The definition page of test `id`'s pack (identifier from testPackProgId), read through the
 // resource-library conversation; empty when the pack cannot be created or a part is missing.
-QString readTestPackDefinition(qint32 id, const QString& code, const Progress& progress = {});
+// With a page folder the test's pictures are written into it first ("0007_test.png",
+// "nor_0007.png", "0007_title.gif"; progress 25); they stay even when the definition fails.
+QString readTestPackDefinition(qint32 id, const QString& code, const Progress& progress = {}, const QString& imgFolder = {});
 
 } // namespace zub

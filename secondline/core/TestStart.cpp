@@ -68,6 +68,7 @@ DoneCheck readDoneCheck(const QString& answer)
     if (!wholeNumber(GetXML(answer, QStringLiteral("NEEDSCORE")), &check.need) ||
         !wholeNumber(GetXML(answer, QStringLiteral("MYSCORE")), &check.own))
         return check;
+    check.points = true;
     if (GetXML(answer, QStringLiteral("DLLBACK")) == QLatin1String("False")) {
         check.outcome = check.own < check.need ? DoneCheck::NeedPoints : DoneCheck::NewRun;
         return check;

@@ -16,6 +16,7 @@ struct DoneCheck {
         NewRun,     // a new run: the service is asked to start it
         Resume,     // an unfinished run, resumed at `step` with `keys`
     } outcome = Refused;
+    bool points = false; // NEEDSCORE and MYSCORE were both numbers
     qint32 need = 0;  // NEEDSCORE
     qint32 own = 0;   // MYSCORE
     qint32 step = 0;  // STEP

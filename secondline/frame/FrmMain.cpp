@@ -12,6 +12,7 @@
 #include "secondline/extras/Extras.h"
 #include "secondline/frame/FrmMsg.h"
 #include "secondline/frame/PageElements.h"
+#include "secondline/frame/TestActions.h"
 #include "secondline/frame/frmBrowser.h"
 #include "common/Inflate.h"
 #include "common/Numeric.h"
@@ -64,21 +65,6 @@ QString* cacheOfPage(PageCache& c, int page)
     case 8: return &c.myResults;
     default: return nullptr;
     }
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    if (QFile::exists(path) && !QFile::remove(path))
-        return false;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// A picture of the library written into the page folder: only a picture of more than 31 bytes.
-void ResImgLocalSave(const std::optional<QByteArray>& value, const QString& path)
-{
-    if (value && value->size() > 31)
-        writeBytes(path, *value);
 }
 
 // The loading strip's frame n (1..8): a turning mark, as the picture store would hold it.
@@ -143,6 +129,16 @@ FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOw
     connect(m_wb, &platform::WebPane::linkClicked, this,
             [this](const QString& html) { mdocDocument_onclick(QStringLiteral("A"), {}, {}, {}, html); }, Qt::QueuedConnection);
     connect(m_wbList, &platform::WebPane::linkClicked, this, &FrmMain::mdocDocument_List_onclick, Qt::QueuedConnection);
+    // The my-tests pane: its test links, and its text before a login.
+    m_wbMyList->setKeyRules(mainKeyRules());
+    m_wbMyList->setSelectionAllowed(false);
+    connect(m_wbMyList, &platform::WebPane::linkClicked, this, &mdocDocument_MyList_onclick, Qt::QueuedConnection);
+    connect(m_wbMyList, &platform::WebPane::documentComplete, this,
+            [](const QUrl& url, bool ok) {
+                if (ok)
+                    WBMyList_DocumentComplete(url.toString());
+            },
+            Qt::QueuedConnection);
     connect(m_wb, &platform::WebPane::progressChanged, this, [this](int percent) { WB_ProgressChange(percent, 100); });
 
     m_picSB = new platform::PictureBox(this, QStringLiteral("PicSB"));
@@ -842,7 +838,7 @@ void FrmMain::GetTestList()
         measure(times.libraryMs, [&] { bytes = library->item(QLatin1String(item), QStringLiteral("KOS")); });
         QByteArray inflated;
         if (bytes && common::inflateZlib(*bytes, &inflated, ResLibProtocol::kTextCap) == common::InflateResult::Ok)
-            measure(times.filesMs, [&] { writeBytes(g.ImgFolder + QLatin1String(file), inflated); });
+            measure(times.filesMs, [&] { FileBytesSaving(g.ImgFolder + QLatin1String(file), inflated); });
         platform::pump();
     }
     PBs(45);

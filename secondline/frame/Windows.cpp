@@ -3,6 +3,7 @@
 #include "secondline/core/ZubGlobals.h"
 #include "secondline/frame/ExtrasActions.h"
 #include "secondline/frame/FrmMain.h"
+#include "secondline/frame/TestActions.h"
 
 namespace zub {
 
@@ -23,6 +24,7 @@ void installWindows()
             main->PBs(percent);
     };
     installExtras();
+    installTestActions();
 }
 
 } // namespace zub
