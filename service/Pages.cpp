@@ -10,6 +10,7 @@ void registerPages(Server& server)
     registerAssistantPages(server);
     registerChatPages(server);
     registerSecondLinePages(server);
+    registerSecondLineExpPages(server);
 }
 
 } // namespace service

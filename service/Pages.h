@@ -63,6 +63,8 @@ QList<QList<QPair<QString, QString>>> assistantErrorReports(const Server& server
 // The second line's pages: its version answer, its error report and the setup program of its
 // stand-alone program.
 void registerSecondLinePages(Server& server);
+// The second line's questionnaire and self-evaluation posts before a test's items.
+void registerSecondLineExpPages(Server& server);
 // The fields of every second-line error report received, decoded, in the record's order.
 QList<QList<QPair<QString, QString>>> secondLineErrorReports(const Server& server);
 

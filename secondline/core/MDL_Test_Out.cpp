@@ -473,7 +473,7 @@ QString GetExpHtmlPage(const QString& record, const ReportPageContext& c)
                         "<div style='margin-top:15px'>认真填写反馈信息，可获得专家的答复，更可获赠") +
          noteReward(c.points) + QStringLiteral("个积分奖励！</div><div><textarea id='txtnote'></textarea></div></div>") +
          QStringLiteral("<input type='checkbox' id='txtNeedRe' name='txtreply' value='1' style='display:none;' />"
-                        "<label for='txtNeedRe'><input type='button' value='我已在此“明确”地提出了问题，需要专家给我回信解答' /></label>") +
+                        "<label for='txtNeedRe'><input type='button' id='cmdneedre' value='我已在此“明确”地提出了问题，需要专家给我回信解答' /></label>") +
          sliderRow(1, QStringLiteral("您对本次测评服务的满意度"), QStringLiteral("极不满意"), QStringLiteral("极其满意")) +
          sliderRow(2, QStringLiteral("以上测评结果和你实际情况的符合程度"), QStringLiteral("极不符合"), QStringLiteral("完全符合")) +
          sliderRow(3, QStringLiteral("您是否推荐其他朋友也来使用本测验"), QStringLiteral("暂不推荐"), QStringLiteral("强烈推荐")) +

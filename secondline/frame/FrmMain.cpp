@@ -42,16 +42,6 @@ QPointer<FrmMain> g_main;
 
 const QColor kBackground(199, 190, 182);
 
-platform::KeyRules mainKeyRules()
-{
-    // F5 and every key with Ctrl reach the page as 67, and do nothing else.
-    platform::KeyRule f5;
-    f5.keyCode = 116;
-    platform::KeyRule ctrl;
-    ctrl.onlyWithCtrl = true;
-    return {f5, ctrl};
-}
-
 // The page element of each page whose content is kept when the page is left.
 QString* cacheOfPage(PageCache& c, int page)
 {
@@ -118,7 +108,7 @@ FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOw
     platform::moveControl(m_wbMyList, 0, 0, 3000, 3000);
 
     for (platform::WebPane* pane : {m_wb, m_wbList}) {
-        pane->setKeyRules(mainKeyRules());
+        pane->setKeyRules(pageKeyRules());
         pane->setSelectionAllowed(false);
     }
     // The two boxes toggle; every other INPUT is the program's.

@@ -5,6 +5,7 @@
 #include "platform/WebPane.h"
 
 #include <QJsonArray>
+#include <QWidget>
 #include <QJsonDocument>
 
 namespace zub {
@@ -98,6 +99,23 @@ void WebTo(const QString& address, const QString& postText, platform::WebPane* b
     QByteArray body = platform::codepage::toGbk(postText);
     body.replace(' ', '+');
     browser->navigatePost(url, body, headers);
+}
+
+platform::KeyRules pageKeyRules()
+{
+    platform::KeyRule f5;
+    f5.keyCode = 116;
+    platform::KeyRule ctrl;
+    ctrl.onlyWithCtrl = true;
+    return {f5, ctrl};
+}
+
+void toggleMaximised(QWidget* window)
+{
+    if (window->isMaximized())
+        window->showNormal();
+    else
+        window->showMaximized();
 }
 
 } // namespace zub

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/WebPane.h"
+
 #include <QString>
 #include <QUrl>
 
-namespace platform {
-class WebPane;
-}
+class QWidget;
 
 // The element routines every page writer of the second line uses on its panes, and the
 // navigation of a pane with the library's headers.
@@ -30,5 +30,11 @@ QUrl pageFileUrl(const QString& path);
 // (a GET without one), with the form header and the agent tag.
 void WebTo(const QString& address, const QString& postText, platform::WebPane* browser, const QString& agent);
 inline constexpr const char* kAgentTag = "QEM/ZUBb.";
+
+// The key rules of the library's panes: F5 and every key with Ctrl reach the page as 67, and do
+// nothing else.
+platform::KeyRules pageKeyRules();
+// A double click on a window's body: maximised windows come back to their size, others maximise.
+void toggleMaximised(QWidget* window);
 
 } // namespace zub

@@ -2,6 +2,7 @@
 
 #include "secondline/core/ZubGlobals.h"
 #include "secondline/frame/ExtrasActions.h"
+#include "secondline/frame/FrmExp.h"
 #include "secondline/frame/FrmMain.h"
 #include "secondline/frame/TestActions.h"
 
@@ -25,6 +26,7 @@ void installWindows()
     };
     installExtras();
     installTestActions();
+    installReportWindow();
 }
 
 } // namespace zub

@@ -85,10 +85,7 @@ void frmBrowser::resizeEvent(QResizeEvent* event)
 void frmBrowser::mouseDoubleClickEvent(QMouseEvent* event)
 {
     platform::Form::mouseDoubleClickEvent(event);
-    if (isMaximized())
-        showNormal();
-    else
-        showMaximized();
+    toggleMaximised(this);
 }
 
 bool frmBrowser::linkClick(const QString& html)
