@@ -107,7 +107,7 @@ FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOw
     m_wbMyList->setObjectName(QStringLiteral("WBMyList"));
     platform::moveControl(m_wbMyList, 0, 0, 3000, 3000);
 
-    for (platform::WebPane* pane : {m_wb, m_wbList}) {
+    for (platform::WebPane* pane : {m_wb, m_wbList, m_wbMyList}) {
         pane->setKeyRules(pageKeyRules());
         pane->setSelectionAllowed(false);
     }
@@ -120,8 +120,6 @@ FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOw
             [this](const QString& html) { mdocDocument_onclick(QStringLiteral("A"), {}, {}, {}, html); }, Qt::QueuedConnection);
     connect(m_wbList, &platform::WebPane::linkClicked, this, &FrmMain::mdocDocument_List_onclick, Qt::QueuedConnection);
     // The my-tests pane: its test links, and its text before a login.
-    m_wbMyList->setKeyRules(mainKeyRules());
-    m_wbMyList->setSelectionAllowed(false);
     connect(m_wbMyList, &platform::WebPane::linkClicked, this, &mdocDocument_MyList_onclick, Qt::QueuedConnection);
     connect(m_wbMyList, &platform::WebPane::documentComplete, this,
             [](const QUrl& url, bool ok) {
