@@ -20,6 +20,7 @@
 #include "service/MazePages.h"
 #include "service/ReportPages.h"
 #include "service/SecondLineTestPages.h"
+#include "service/SecondLineRunPages.h"
 #include "service/ResultRecord.h"
 
 #include <QRandomGenerator>
@@ -263,6 +264,7 @@ void registerClientPages(Server& server)
     registerSecondLineTestPages(server, context);
     registerAssistantWebPages(server, context);
     registerReportPages(server);
+    registerSecondLineRunPages(server, context);
 }
 
 } // namespace service

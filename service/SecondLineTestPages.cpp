@@ -278,4 +278,22 @@ void setSecondLineRun(const Server& server, qint64 member, const SecondLineRun& 
     g_states[&server].member(member).runs.insert(run.test, run);
 }
 
+void keepSecondLineAnswers(const Server& server, qint64 member, int test, const QString& keys)
+{
+    QMutexLocker lock(&g_mutex);
+    SecondLineRun& run = g_states[&server].member(member).runs[test];
+    run.test = test;
+    run.step = 3;
+    run.keys = keys;
+    run.daysAgo = 0;
+}
+
+void finishSecondLineRun(const Server& server, qint64 member, int test, int score)
+{
+    QMutexLocker lock(&g_mutex);
+    auto& usage = g_states[&server].member(member);
+    usage.results.insert(test, {test, score, ClientContext::nowText()});
+    usage.runs.remove(test);
+}
+
 } // namespace service

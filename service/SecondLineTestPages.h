@@ -37,4 +37,10 @@ QList<SecondLineResult> secondLineResults(const Server& server, qint64 member);
 void addSecondLineResult(const Server& server, qint64 member, const SecondLineResult& result);
 void setSecondLineRun(const Server& server, qint64 member, const SecondLineRun& run);
 
+// What the test window saves reaches the done check: the answers so far keep the member's
+// unfinished run (resumed at the instruction page, its answers skipped); the final upload makes
+// the member's result and ends the run.
+void keepSecondLineAnswers(const Server& server, qint64 member, int test, const QString& keys);
+void finishSecondLineRun(const Server& server, qint64 member, int test, int score);
+
 } // namespace service

@@ -77,3 +77,21 @@ TEST(SecondLineTestPages, CommentsComeTenAPageNewestFirst)
     EXPECT_EQ(v.get(QStringLiteral("/test/img/dl/KyX0007_ES.jpg")).status, 404);
     EXPECT_EQ(v.get(QStringLiteral("/test/img/dl/..%2Fmanifest.tsv")).status, 404);
 }
+
+TEST(SecondLineTestPages, TheWindowsSavesReachTheDoneCheck)
+{
+    ScopedManualClock clock;
+    MemberService service;
+    Visitor v(service.port());
+    v.login("zhangwei", "zw2024pass");
+    ASSERT_EQ(post(v, "/test/test_start.asp", "id=7"), "True");
+    // The answers so far: the run resumes at the instruction page with them.
+    post(v, "/test/datasave_temp.asp", "index=7&keylist=" + QByteArray("012") + QByteArray(37, '-') + "&timelist=1.2.3");
+    EXPECT_TRUE(post(v, "/test/zub_donecheck.asp", "id=7")
+                    .contains("<DLLBACK>True</DLLBACK><DAYSDONE>0</DAYSDONE><STEP>3</STEP><KEYLIST>012" + QString(37, '-') + "</KEYLIST>"));
+    // The final upload: a result, no unfinished run.
+    EXPECT_EQ(post(v, "/test/save/save_7.asp", "&txtscore=88&txtKeys=" + QByteArray(40, '1') + "&txtItems=1.2"), "True");
+    const QString check = post(v, "/test/zub_donecheck.asp", "id=7");
+    EXPECT_TRUE(check.contains("<DLLBACK>False</DLLBACK><SCORE>88</SCORE>")) << qPrintable(check);
+    EXPECT_TRUE(post(v, "/user/mytest_zub.asp", {}).contains("0007"));
+}

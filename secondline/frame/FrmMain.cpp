@@ -13,6 +13,7 @@
 #include "secondline/frame/FrmMsg.h"
 #include "secondline/frame/PageElements.h"
 #include "secondline/frame/TestActions.h"
+#include "secondline/frame/WindowFrame.h"
 #include "secondline/frame/frmBrowser.h"
 #include "common/Inflate.h"
 #include "common/Numeric.h"
@@ -39,8 +40,6 @@ namespace zub {
 namespace {
 
 QPointer<FrmMain> g_main;
-
-const QColor kBackground(199, 190, 182);
 
 // The page element of each page whose content is kept when the page is left.
 QString* cacheOfPage(PageCache& c, int page)
@@ -84,18 +83,10 @@ FrmMain* FrmMain::current()
     return w && w->isLoaded() ? w : nullptr;
 }
 
-platform::PictureBox* FrmMain::captionButton(const QString& name)
-{
-    auto* b = new platform::PictureBox(this, name);
-    b->setScaleMode(platform::ScaleMode::Pixels);
-    b->Move(0, 0, 300, 300);
-    return b;
-}
-
 FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOwner))
 {
     g_main = this;
-    setBackColor(kBackground);
+    setBackColor(kFrameBackground);
     m_picMoveBG = new platform::PictureBox(this, QStringLiteral("PicMoveBG"));
     m_wb = new platform::WebPane(m_picMoveBG);
     m_wb->setObjectName(QStringLiteral("WB"));
@@ -149,9 +140,10 @@ FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOw
     }
     m_picClock->setAutoRedraw(true);
 
-    m_cmdMin = captionButton(QStringLiteral("CmdMin"));
-    m_cmdMax = captionButton(QStringLiteral("CmdMax"));
-    m_cmdClose = captionButton(QStringLiteral("CmdCLose"));
+    const CaptionButtons caption = makeCaptionButtons(this);
+    m_cmdMin = caption.min;
+    m_cmdMax = caption.max;
+    m_cmdClose = caption.close;
     connect(m_cmdMin, &platform::Surface::clicked, this, &FrmMain::CmdMin_Click);
     connect(m_cmdMax, &platform::Surface::clicked, this, &FrmMain::CmdMax_Click);
     connect(m_cmdClose, &platform::Surface::clicked, this, &FrmMain::CmdCLose_Click);
@@ -240,9 +232,7 @@ void FrmMain::resizeEvent(QResizeEvent* event)
     if (isMinimized())
         return;
     const double W = ScaleWidth(), H = ScaleHeight();
-    m_cmdClose->Move(W - 120 - m_cmdClose->Width(), 150);
-    m_cmdMax->Move(m_cmdClose->Left() - m_cmdMax->Width() - 60, 150);
-    m_cmdMin->Move(m_cmdMax->Left() - m_cmdMin->Width() - 60, 150);
+    placeCaptionButtons({m_cmdMin, m_cmdMax, m_cmdClose}, W);
     m_picMoveBG->Move(120, 540, W - 240, H - 1100);
     m_picListBG->Move(0, 0, m_picListBG->Width(), m_picMoveBG->Height());
     m_picListBG->hide();
@@ -250,23 +240,7 @@ void FrmMain::resizeEvent(QResizeEvent* event)
     paintFrame();
 }
 
-void FrmMain::paintFrame()
-{
-    const double W = ScaleWidth(), H = ScaleHeight();
-    setDrawWidth(2);
-    Line(0, 0, W - 15, H - 15, QColor(233, 233, 233), platform::LineKind::Box);
-    Line(30, 30, W - 45, H - 45, QColor(152, 145, 139), platform::LineKind::Box);
-    Line(60, 60, W - 75, H - 75, kBackground, platform::LineKind::FilledBox);
-    // The caption buttons: a bar, a box, a cross.
-    for (platform::PictureBox* b : {m_cmdMin, m_cmdMax, m_cmdClose}) {
-        b->setBackColor(QColor(233, 228, 222));
-        b->setDrawWidth(2);
-    }
-    m_cmdMin->Line(5, 14, 15, 14, Qt::black);
-    m_cmdMax->Line(5, 5, 15, 15, Qt::black, platform::LineKind::Box);
-    m_cmdClose->Line(5, 5, 15, 15, Qt::black);
-    m_cmdClose->Line(15, 5, 5, 15, Qt::black);
-}
+void FrmMain::paintFrame() { paintWindowFrame(*this, {m_cmdMin, m_cmdMax, m_cmdClose}); }
 
 void FrmMain::FormResizedSet()
 {
@@ -284,7 +258,7 @@ void FrmMain::FormResizedSet()
     m_picSB->Line(0, 0, m_picSB->ScaleWidth() - 10, m_picSB->ScaleHeight() - 10, QColor(132, 130, 132), platform::LineKind::Box);
     m_picSB->Line(0, m_picSB->ScaleHeight() - 20, m_picSB->ScaleWidth(), m_picSB->ScaleHeight() - 20, QColor(250, 250, 250));
     m_picSB->Line(m_picSB->ScaleWidth() - 10, 0, m_picSB->ScaleWidth() - 10, m_picSB->ScaleHeight() - 20, QColor(250, 250, 250));
-    m_picInfo->setBackColor(kBackground);
+    m_picInfo->setBackColor(kFrameBackground);
     m_picInfo->Line(20, 10, 20, m_picInfo->ScaleHeight() - 20, QColor(132, 130, 132));
     m_picInfo->Line(30, 10, 30, m_picInfo->ScaleHeight() - 20, Qt::white);
     m_picSB->show();
@@ -778,7 +752,7 @@ void FrmMain::TmrUpdate_Timer()
 
 void FrmMain::drawStatus()
 {
-    m_picClock->setBackColor(kBackground);
+    m_picClock->setBackColor(kFrameBackground);
     m_picClock->setForeColor(QColor(60, 60, 60));
     const double width = m_picClock->TextWidth(m_status) + 120;
     m_picClock->Move(std::max(0.0, m_picInfo->Width() - width - 120), 20, width, std::max(0.0, m_picInfo->Height() - 40));

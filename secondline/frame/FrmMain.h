@@ -104,7 +104,6 @@ private:
     void FormResizedSet();
     void paintFrame();
     void drawStatus();
-    platform::PictureBox* captionButton(const QString& name);
 
     platform::WebPane* m_wb = nullptr;
     platform::WebPane* m_wbList = nullptr;

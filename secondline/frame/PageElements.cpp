@@ -10,8 +10,6 @@
 
 namespace zub {
 
-namespace {
-// The values reach the page's fixed script as JSON data.
 QVariant pageCall(platform::WebPane* browser, const QString& function, const QJsonArray& args)
 {
     const QString json = QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact))
@@ -20,7 +18,6 @@ QVariant pageCall(platform::WebPane* browser, const QString& function, const QJs
     return browser->evaluate(QStringLiteral("(function(a){try{") + function + QStringLiteral("}catch(e){return null;}})(") + json +
                              QStringLiteral(")"));
 }
-} // namespace
 
 QString GetByIDValue(platform::WebPane* browser, const QString& id, const QString& attribute)
 {

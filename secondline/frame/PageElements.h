@@ -2,14 +2,21 @@
 
 #include "platform/WebPane.h"
 
+#include <QJsonArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 class QWidget;
 
 // The element routines every page writer of the second line uses on its panes, and the
 // navigation of a pane with the library's headers.
 namespace zub {
+
+// Runs a fixed script in the page: `function` is the body of a function of `a`, the values as
+// JSON data (so no value can change what the script does); null when it failed.
+QVariant pageCall(platform::WebPane* browser, const QString& function, const QJsonArray& args);
 
 // An attribute's value ("value" reads the element's current value), or the inner HTML with an
 // empty name; "" when the document, the element or the id is missing.

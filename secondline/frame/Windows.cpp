@@ -5,6 +5,7 @@
 #include "secondline/frame/FrmExp.h"
 #include "secondline/frame/FrmMain.h"
 #include "secondline/frame/TestActions.h"
+#include "secondline/frame/FrmTest.h"
 
 namespace zub {
 
@@ -27,6 +28,7 @@ void installWindows()
     installExtras();
     installTestActions();
     installReportWindow();
+    installTestWindow();
 }
 
 } // namespace zub
