@@ -6,6 +6,14 @@
 //   /2007/card/month_add.asp  ?id=&opt=&money=&by=&code=...NO:<order>/...  "True" once, else "False"
 //   /2008/ie/paperaddnew.asp, /2008/ie/imageaddnew.asp   the savers: "True" for a member
 //   /foreign/...              pages of "another site": pictures and a pop-up
+//   /2005/links/pane.asp      one link per way the main window's pane routes a click, a form
+//                             with inputs and one input outside it; ?say= prints a line
+//   /2005/links/error.asp     a page that reads like the browser's own error page
+//   /2008/ie/<name>.asp       the protected clipping and picture pages (pages/2008/ie/<name>.htm)
+//   /paper/ask/GP.<n>.asp     a question page: ">PSIDINFO:" + question(8) + replies(3) + rated(3)
+//                             + member index(8) + "<", from ?r=&k=&index= (index: the session's)
+//   /2005/ques/done_paper.asp?id=, /group/private/xw/xw_face.asp, /xw_end.asp,
+//   /class/regit.asp, /group/private/exit.asp   plain pages the routers name
 #include "service/ClientContext.h"
 
 #include "common/ServiceDefaults.h"
@@ -113,6 +121,76 @@ void sidePage(Call& call)
     call.answer(page(QStringLiteral("音乐与读书"), body));
 }
 
+// The page of the main window's pane with one link for each way its router goes.
+QString paneLinks(Call& call)
+{
+    const QString foreign = call.server().baseUrl().replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    const char* const links[][2] = {
+        {"kyx", "/kyx0001_abc/index.asp"},
+        {"testindex", "/test/index.asp"},
+        {"card", "/qem/about/card.asp"},
+        {"jsasp", "/js_asp_gb/news.asp"},
+        {"alipay", "/alipay/pay.asp"},
+        {"noasp", "/doc/guide.html"},
+        {"fee", "/fee/dedizu/xw.asp"},
+        {"music", "/2005/music/SG.play.asp?id=2"},
+        {"body", "/2005/events/body.asp"},
+        {"help", "/2005/online/askforhelp.asp"},
+        {"list", "http://10.0.0.18/2008/ie/paperlist.asp?p=1"},
+        {"view", "/2008/ie/paperview.asp?id=5"},
+        {"same", "pane.asp?p=2"},
+        {"other", "other.asp?id=4"},
+        {"info", "/2005/info.asp?id=lisi"},
+        {"legacy", "http://10.0.0.18/2012/xw/notice.asp"},
+        {"top", "/2012/xw/top.asp#"},
+        {"exit", "/group/private/exit.asp"},
+    };
+    QString body = QStringLiteral("<h3>链接</h3><p>%1</p>").arg(call.query(QStringLiteral("say")).toHtmlEscaped());
+    for (const auto& link : links)
+        body += QStringLiteral("<a id=\"%1\" href=\"%2\">%1链接</a><br>").arg(QLatin1String(link[0]), QLatin1String(link[1]));
+    body += QStringLiteral("<a id=\"blank\" target=\"_blank\" href=\"pane.asp?p=3\">新窗口</a><br>"
+                           "<a id=\"site\" href=\"%1/foreign/p.html\">外站</a><br>"
+                           "<a id=\"views\" href=\"javascript:views('/2005/x.asp?id=3')\">看看</a><br>"
+                           "<a id=\"hash\" href=\"#\" onclick=\"javascript:views('/a.asp');return false\">井号</a><br>"
+                           "<form id=\"form\" action=\"pane.asp\"><input id=\"inform\" type=\"checkbox\"></form>")
+                .arg(foreign.toHtmlEscaped());
+    // An input so deep that none of its ten nearest ancestors holds a form.
+    body += QStringLiteral("<div>").repeated(11) + QStringLiteral("<input id=\"stray\" type=\"checkbox\">") +
+            QStringLiteral("</div>").repeated(11);
+    return page(QStringLiteral("链接页"), body);
+}
+
+// The protected pages, written as files; {{id}} is the page's id.
+void protectedPage(Call& call, ClientContext& context)
+{
+    QString name = call.path().mid(call.path().lastIndexOf(QLatin1Char('/')) + 1);
+    if (!name.endsWith(QLatin1String(".asp"), Qt::CaseInsensitive) || name.contains(QLatin1String(".."))) {
+        call.notFound();
+        return;
+    }
+    name.chop(4);
+    const QString text = context.data().pageTemplate(QStringLiteral("2008/ie/") + name + QStringLiteral(".htm"));
+    if (text.isEmpty()) {
+        call.notFound();
+        return;
+    }
+    call.answer(QString(text).replace(QStringLiteral("{{id}}"), call.query(QStringLiteral("id")).toHtmlEscaped()));
+}
+
+// A question page: its notice line names the member asking (the session's, unless ?index=).
+void questionPage(Call& call, ClientContext& context)
+{
+    const auto number = [&](const QString& name, int width, qint64 fallback) {
+        bool ok = false;
+        const qint64 v = call.query(name).toLongLong(&ok);
+        return QStringLiteral("%1").arg(ok && v >= 0 ? v : fallback, width, 10, QLatin1Char('0')).right(width);
+    };
+    const std::optional<MemberRecord> member = context.member(call);
+    const QString info = QStringLiteral("q0000001") + number(QStringLiteral("r"), 3, 0) + number(QStringLiteral("k"), 3, 0) +
+                         number(QStringLiteral("index"), 8, member ? member->index : 0);
+    call.answer(page(QStringLiteral("我的提问"), QStringLiteral("<h3>我的提问</h3><p>最近睡得不好，怎么办？</p><span>PSIDINFO:%1</span>").arg(info)));
+}
+
 } // namespace
 
 void registerAssistantWebPages(Server& server, const std::shared_ptr<ClientContext>& context)
@@ -124,6 +202,22 @@ void registerAssistantWebPages(Server& server, const std::shared_ptr<ClientConte
     server.addPrefix(QStringLiteral("/foreign/"), [](Call& call) { foreignPage(call); });
     server.addPrefix(QStringLiteral("/2005/music/"), [](Call& call) { sidePage(call); });
     server.addPrefix(QStringLiteral("/2005/book/"), [](Call& call) { sidePage(call); });
+    server.addPage(QStringLiteral("/2005/links/pane.asp"), [](Call& call) { call.answer(paneLinks(call)); });
+    server.addPage(QStringLiteral("/2005/links/error.asp"), [](Call& call) {
+        call.answer(page(QStringLiteral("无法显示网页"),
+                         QStringLiteral("<h3>无法显示网页</h3><p>Please try the following:</p><p>Internet Explorer</p>")));
+    });
+    server.addPrefix(QStringLiteral("/2008/ie/"), [context](Call& call) { protectedPage(call, *context); });
+    server.addPrefix(QStringLiteral("/paper/ask/"), [context](Call& call) { questionPage(call, *context); });
+    const char* const plain[][2] = {
+        {"/2005/ques/done_paper.asp", "问卷已完成，谢谢！"}, {"/group/private/xw/xw_face.asp", "表情"},
+        {"/xw_end.asp", "再见"},                        {"/class/regit.asp", "班级报名"},
+        {"/group/private/exit.asp", "退出"},
+    };
+    for (const auto& p : plain) {
+        const QString text = QString::fromUtf8(p[1]);
+        server.addPage(QLatin1String(p[0]), [text](Call& call) { call.answer(page(text, QStringLiteral("<p>%1</p>").arg(text))); });
+    }
 }
 
 } // namespace service

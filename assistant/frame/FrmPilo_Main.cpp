@@ -11,8 +11,14 @@
 #include "assistant/core/PiloGlobals.h"
 #include "assistant/core/PiloLogin.h"
 #include "assistant/core/PubClass_MDL.h"
+#include "assistant/core/Mdl2008.h"
 #include "assistant/frame/FrmFuncWB.h"
+#include "assistant/frame/FrmPilo_Body.h"
+#include "assistant/frame/FrmPilo_Hide.h"
+#include "assistant/frame/FrmPilo_IE.h"
+#include "assistant/frame/FrmPilo_Music.h"
 #include "assistant/frame/FrmPilo_WB.h"
+#include "assistant/frame/MainWebPane.h"
 #include "assistant/frame/FrmZUB_Loader.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
 #include "common/CallerToken.h"
@@ -31,6 +37,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -45,6 +52,11 @@ MainSeams g_mainSeams;
 const QColor kWindowColour(240, 233, 233);
 const QColor kTemplateTabColour(126, 165, 195);
 constexpr double kStatusBarHeight = 375;
+constexpr double kAddressBarWidth = 4200; // the address box and its button
+
+// The web toolbar's left edge in a window of that inner width: its two pictures stand before the
+// address bar.
+double toolbarLeft(double width) { return width - 240 - kAddressBarWidth - 90 - 570; }
 
 // Reads the children of the page's element "ts" as JSON.
 const char* kReadTs = R"((function () {
@@ -76,8 +88,27 @@ void openKind(const QString& kind)
 {
     if (g_mainSeams.openKind)
         g_mainSeams.openKind(kind);
+    else if (kind == QLatin1String("exe_wb"))
+        OpenIEWindow(QStringLiteral("about:blank"));
+    else if (kind == QLatin1String("exe_body"))
+        FrmPilo_Body::open();
+    else if (kind == QLatin1String("exe_book"))
+        FrmPilo_Book::open();
+    else if (kind == QLatin1String("exe_music"))
+        MusicBoxOpen(QString());
+    else if (kind == QLatin1String("exe_zub"))
+        loadSecondLineLoader();
     else if (kind == QLatin1String("exe_manlist") && features())
         features()->ManListShow();
+}
+
+// F8 and the menu's quick hide.
+void showHideStrip()
+{
+    if (g_mainSeams.hideStrip)
+        g_mainSeams.hideStrip();
+    else
+        FrmPilo_Hide::open();
 }
 
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& text)
@@ -146,6 +177,37 @@ FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QL
     ChkTOP = new QCheckBox(this);
     ChkTOP->setObjectName(QStringLiteral("ChkTOP"));
     ChkTOP->hide();
+
+    // The address bar, the web toolbar and the web pane's waiting picture.
+    txtUrl = new QLineEdit(QStringLiteral("http://"), this);
+    txtUrl->setObjectName(QStringLiteral("txtUrl"));
+    PicQuery = new QPushButton(common::lang::GBShow(globals().language, QStringLiteral("打开网址")), this);
+    PicQuery->setObjectName(QStringLiteral("PicQuery"));
+    PicQuery->setFocusPolicy(Qt::NoFocus);
+    PicQuery->setStyleSheet(QStringLiteral("QPushButton{border:1px outset rgb(214,211,206);background:rgb(240,233,233)}"
+                                           "QPushButton:hover{color:rgb(190,0,0)}"
+                                           "QPushButton:pressed{background:white;color:black;border-style:inset}"));
+    connect(txtUrl, &QLineEdit::returnPressed, this, &FrmPilo_Main::addressBarOpen);
+    connect(PicQuery, &QPushButton::clicked, this, &FrmPilo_Main::addressBarOpen);
+    WBStop = pictureButton(this, QStringLiteral("WBStop"), QStringLiteral("■"));
+    WBRefresh = pictureButton(this, QStringLiteral("WBRefresh"), QStringLiteral("↻"));
+    WBStop->setToolTip(QStringLiteral("停止"));
+    WBRefresh->setToolTip(QStringLiteral("刷新"));
+    connect(WBStop, &QPushButton::clicked, this, &FrmPilo_Main::stopClick);
+    connect(WBRefresh, &QPushButton::clicked, this, &FrmPilo_Main::refreshClick);
+    PicWaiting = new platform::PictureBox(this, QStringLiteral("PicWaiting"));
+    PicWaiting->setBackColor(Qt::white);
+    PicWaiting->hide();
+    TmrWaiting = new platform::Timer(this);
+    connect(TmrWaiting, &platform::Timer::timeout, this, [this] {
+        TmrWaiting->stop();
+        PicWaiting->hide();
+    });
+    TmrProgress = new platform::Timer(this);
+    connect(TmrProgress, &platform::Timer::timeout, this, [this] {
+        TmrProgress->stop();
+        PicPB->hide();
+    });
 
     // The status bar.
     PicSB = new platform::PictureBox(this, QStringLiteral("PicSB"));
@@ -297,6 +359,138 @@ QString FrmPilo_Main::mainPageAddress() const
     return pane ? pane->url().toString() : QString();
 }
 
+bool FrmPilo_Main::isSelectedPane(const platform::WebPane* pane) const
+{
+    const int k = m_selected.value(m_currentTab);
+    return k >= 1 && k <= m_subRows.size() && m_browsers.value(m_table[m_subRows[k - 1]].browserNumber) == pane;
+}
+
+void FrmPilo_Main::bindPane(platform::WebPane* pane)
+{
+    pane->setKeyRules(mainPaneKeyRules());
+    pane->setInputRules(mainPaneInputRules());
+    // Selection is off on the protected pages from the moment one is asked for.
+    connect(pane, &platform::WebPane::beforeNavigate, this, [this, pane](const QUrl& url, bool mainFrame, bool*) {
+        if (!mainFrame)
+            return;
+        pane->setSelectionAllowed(mainPaneSelectionAllowed(url.toString()));
+        if (isSelectedPane(pane)) {
+            selectedRow()->loaded = 0;
+            updateToolbar();
+        }
+    });
+    connect(pane, &platform::WebPane::navigateComplete, this, [pane](const QUrl& url) {
+        pane->setSelectionAllowed(mainPaneSelectionAllowed(url.toString()));
+    });
+    connect(pane, &platform::WebPane::linkClicked, this, [this, pane](const QString& html) {
+        bool inPlace = false;
+        const QPointer<FrmPilo_Main> self(this);
+        const LinkRoute route = mainPaneLinkClicked(pane, html, &inPlace);
+        if (!self) // the link closed the window
+            return;
+        m_lastRoute = route;
+        if (inPlace)
+            showWaiting();
+        ++m_paneClicks;
+    });
+    connect(pane, &platform::WebPane::progressChanged, this, [this, pane](int percent) { paneProgress(pane, percent); });
+    connect(pane, &platform::WebPane::documentComplete, this, [this, pane](const QUrl& url, bool) {
+        try {
+            if (mainPaneDocumentComplete(pane, url) && isSelectedPane(pane)) {
+                TmrWaiting->start(100);
+                if (pane->url().toString().startsWith(QLatin1String("http://"))) {
+                    selectedRow()->loaded = 1;
+                    updateToolbar();
+                }
+            }
+        } catch (const common::Error& e) {
+            ErrRecord(QStringLiteral("FrmPilo_Main_WB_NavigateComplete2"), e.number, e.description, url.toString());
+        }
+    });
+}
+
+void FrmPilo_Main::showWaiting()
+{
+    TmrWaiting->stop();
+    PicWaiting->setGeometry(m_paneArea->geometry());
+    PicWaiting->show();
+    PicWaiting->raise();
+}
+
+bool FrmPilo_Main::waitingShown() const { return PicWaiting->isVisible(); }
+
+void FrmPilo_Main::paneProgress(platform::WebPane* pane, int percent)
+{
+    if (!isSelectedPane(pane) || percent < 0 || percent > 100)
+        return;
+    ProgressShow(percent);
+    if (percent == 100) {
+        TmrProgress->start(800);
+        TmrWaiting->start(100);
+    }
+}
+
+TsItem* FrmPilo_Main::selectedRow()
+{
+    const int k = m_selected.value(m_currentTab);
+    return k >= 1 && k <= m_subRows.size() ? &m_table[m_subRows[k - 1]] : nullptr;
+}
+
+void FrmPilo_Main::updateToolbar()
+{
+    const auto face = [](QPushButton* b, int picture, bool enabled) {
+        b->setProperty("picture", picture);
+        b->setEnabled(enabled);
+    };
+    TsItem* row = selectedRow();
+    if (!row)
+        return;
+    if (row->type == QLatin1String("xw")) {
+        row->loaded = 1;
+        row->backEnabled = 0;
+        row->forwardEnabled = 0;
+        face(WBStop, 2, true);
+        face(WBRefresh, 2, true);
+        return;
+    }
+    const platform::WebPane* pane = m_browsers.value(row->browserNumber);
+    const bool loaded = row->loaded != 0;
+    if (pane && pane->url().toString() == QLatin1String("about:blank"))
+        face(WBStop, 2, false);
+    else
+        face(WBStop, loaded ? 2 : 0, !loaded);
+    face(WBRefresh, loaded ? 0 : 2, loaded);
+}
+
+void FrmPilo_Main::stopClick()
+{
+    if (TsItem* row = selectedRow(); row && m_browsers.value(row->browserNumber))
+        m_browsers.value(row->browserNumber)->stop();
+}
+
+void FrmPilo_Main::refreshClick()
+{
+    TsItem* row = selectedRow();
+    platform::WebPane* pane = row ? m_browsers.value(row->browserNumber) : nullptr;
+    if (!pane)
+        return;
+    QString address = row->url;
+    if (address.startsWith(QLatin1Char('/')))
+        address = globals().BaseURL + address;
+    showWaiting();
+    globals().lastWebToUrl.clear();
+    WebTo(address, QString(), pane);
+}
+
+void FrmPilo_Main::addressBarOpen()
+{
+    const QString address = txtUrl->text().trimmed();
+    if (address.isEmpty() || address == QLatin1String("http://") || !IsForeignUrl(address))
+        OpenIEWindow(QStringLiteral("about:blank"));
+    else
+        OpenIEWindow(address);
+}
+
 void FrmPilo_Main::paintMessageButton(bool highlighted, const QString& tooltip)
 {
     PicCmd[0]->setStyleSheet(highlighted ? QStringLiteral("QPushButton{background:rgb(255,204,0);border:none}")
@@ -333,6 +527,12 @@ void FrmPilo_Main::layoutPanes()
     platform::moveControl(m_paneArea, 120, 1200, w - 480, h - 1440);
     for (platform::WebPane* b : std::as_const(m_browsers))
         b->setGeometry(m_paneArea->geometry());
+    PicWaiting->setGeometry(m_paneArea->geometry());
+    // The web toolbar and the address bar stand at the right end of the sub-command row.
+    platform::moveControl(WBStop, toolbarLeft(w), 830, 270, 270);
+    platform::moveControl(WBRefresh, toolbarLeft(w) + 300, 830, 270, 270);
+    platform::moveControl(txtUrl, w - kAddressBarWidth - 240, 800, kAddressBarWidth - 1200, 330);
+    platform::moveControl(PicQuery, w - 1200 - 240, 800, 1140, 330);
     platform::moveControl(PicClose, w - 520, 240, 240, 240);
     platform::moveControl(PicMax, w - 770, 240, 240, 240);
     platform::moveControl(PicMin, w - 1000, 240, 240, 240);
@@ -417,7 +617,8 @@ void FrmPilo_Main::layoutStrip()
         return;
     TabStripState& s = m_stripStates[m_currentTab];
     const double w = std::max(ScaleWidth(), 7500.0);
-    s.available = w - 630 - 270;
+    // The strip ends 630 twips before the web toolbar.
+    s.available = toolbarLeft(w) - 630 - 270;
     const QList<double> widths = subWidths();
     s.total = 0;
     for (double x : widths)
@@ -599,6 +800,7 @@ void FrmPilo_Main::clickSub(int k)
             PicSubNext->raise();
             PicSB->raise();
             WBto->setFocus();
+            updateToolbar();
             return;
         }
         PicCAbg->hide();
@@ -609,15 +811,20 @@ void FrmPilo_Main::clickSub(int k)
             pane->setObjectName(QStringLiteral("WB%1").arg(item.browserNumber));
             pane->setGeometry(m_paneArea->geometry());
             m_browsers.insert(item.browserNumber, pane);
+            bindPane(pane);
         }
         platform::WebPane* pane = m_browsers.value(item.browserNumber);
         pane->setGeometry(m_paneArea->geometry());
         pane->show();
         pane->raise();
         if (!samePage(pane->url().toString(), address)) {
+            showWaiting();
             globals().lastWebToUrl.clear();
             WebTo(address, QString(), pane);
+        } else {
+            PicWaiting->hide();
         }
+        updateToolbar();
     } catch (const common::Error& e) {
         ErrRecord(QStringLiteral("FrmPilo_Main_PicSubCmd_click"), e.number, e.description);
     }
@@ -709,8 +916,7 @@ void FrmPilo_Main::moreServices(int item)
         Pilo_UrlToGo(base + QStringLiteral("/2005/share/index.asp"), QStringLiteral("会员图片库"), {}, false);
         break;
     case 9:
-        if (g_mainSeams.hideStrip)
-            g_mainSeams.hideStrip();
+        showHideStrip();
         break;
     case 10:
         Unload(platform::UnloadMode::Code);
@@ -751,8 +957,7 @@ void FrmPilo_Main::keyAction(int keyCode, int shift)
             MusicBoxOpen(QString());
         break;
     case 119: // F8
-        if (g_mainSeams.hideStrip)
-            g_mainSeams.hideStrip();
+        showHideStrip();
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "assistant/core/PILOCLS.h"
 #include "assistant/core/TsTable.h"
+#include "assistant/core/WebLinkRouter.h"
 #include "assistant/frame/MainStatus.h"
 #include "platform/Form.h"
 
@@ -10,7 +11,9 @@
 #include <memory>
 
 class QCheckBox;
+class QLineEdit;
 class QMenu;
+class QUrl;
 class QPushButton;
 class QWidget;
 
@@ -69,6 +72,17 @@ public:
     // The window's keys: F1 the rescue page, F7 the music (paying members), F8 the hide strip,
     // Ctrl+H the help request (`shift` holds 2 while Ctrl is down).
     void keyAction(int keyCode, int shift = 0);
+    // The address bar: Enter in its box or its button opens the tabbed browser on the typed
+    // address, on the blank page for "http://" alone or one of the service's own addresses.
+    void addressBarOpen();
+    // The web toolbar: stop loading the selected page; post its own address into it again.
+    void stopClick();
+    void refreshClick();
+    // The web pane's waiting picture: shown from a post until the page's progress completed.
+    bool waitingShown() const;
+    // The last link the web pane's router was asked about, and how many it was asked about.
+    const LinkRoute& lastPaneRoute() const { return m_lastRoute; }
+    int paneClicks() const { return m_paneClicks; }
     // The member list's menu: captions and visibility set for the user, then shown.
     void UrListContextMenu();
     // The status buttons 1 (messages), 2 (sound) and 3 (music).
@@ -106,6 +120,11 @@ public:
     QPushButton* PicMin = nullptr;
     QPushButton* PicHelp = nullptr;
     QCheckBox* ChkTOP = nullptr;
+    QPushButton* WBStop = nullptr;         // the web toolbar; its "picture" property: 0 normal, 2 off
+    QPushButton* WBRefresh = nullptr;
+    QLineEdit* txtUrl = nullptr;           // the address bar
+    QPushButton* PicQuery = nullptr;       // its "打开网址" button
+    platform::PictureBox* PicWaiting = nullptr; // covers the web pane while a page loads
     QMenu* MnuMore = nullptr;
     QMenu* mnuxw = nullptr;                // the member list's menu
     QAction* mnuxw_lived = nullptr;        // its live-state command
@@ -127,6 +146,14 @@ private:
     void layoutTabs();
     void layoutStrip();
     void buildChat();
+    // Hooks a new page browser's events to the pane's rules and its router.
+    void bindPane(platform::WebPane* pane);
+    bool isSelectedPane(const platform::WebPane* pane) const;
+    void showWaiting();
+    void paneProgress(platform::WebPane* pane, int percent);
+    // The selected row of the current tab, or null.
+    TsItem* selectedRow();
+    void updateToolbar();
     QList<double> subWidths() const;
 
     QList<TsItem> m_table;
@@ -153,6 +180,10 @@ private:
     // Goes before the link and panes it refers to (members end before the window's children).
     std::unique_ptr<ChatFeatures> m_features;
     platform::Timer* TmrToConnect = nullptr;
+    platform::Timer* TmrWaiting = nullptr;  // hides the waiting picture 100 ms after a page came
+    platform::Timer* TmrProgress = nullptr; // clears the progress bar 800 ms after a page came
+    LinkRoute m_lastRoute;
+    int m_paneClicks = 0;
 };
 
 // Replacements for the main window's actions, for tests: a seam that is set is called instead

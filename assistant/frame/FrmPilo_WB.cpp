@@ -37,6 +37,13 @@ FrmPilo_WB::FrmPilo_WB() : platform::Form(QStringLiteral("FrmPilo_WB"), kOwner)
     });
     connect(WB, &platform::WebPane::linkClicked, this, [this](const QString& html) { linkClicked(html); });
     connect(WB, &platform::WebPane::documentComplete, this, [this](const QUrl& url, bool) { documentCompleted(url); });
+    // The window's own caption follows its page; the caption strip keeps `vMyCap`.
+    connect(WB, &platform::WebPane::navigateComplete, this, [this](const QUrl& url) {
+        const QString address = url.toString();
+        if (!address.startsWith(QLatin1String("http://")))
+            return;
+        setCaption(!IsForeignUrl(address) || address.size() <= 8 ? QStringLiteral("Korvane助手") : WB->title());
+    });
     // A page's pop-up opens in a web window of its own.
     connect(WB, &platform::WebPane::newWindowRequested, this, [](const QUrl& url) {
         Pilo_UrlToGo(url.toString(), QString(), QString(), false);
@@ -102,7 +109,7 @@ void FrmPilo_WB::carryOut(const LinkRoute& route)
             WebTo(address, QString(), WB);
         break;
     default: // a new window (the main pane's own routes do not come here)
-        if (webWindowSeams().infoLinkShow && webWindowSeams().infoLinkShow(address, 0))
+        if (infoLinkShow(address, 0))
             break;
         globals().lastWebToUrl.clear();
         Pilo_UrlToGo(address, route.text, QString(), false);
@@ -130,6 +137,8 @@ void FrmPilo_WB::documentCompleted(const QUrl& url)
             if (address.contains(QLatin1String("/2005/ques/done_paper.asp?id=")))
                 m_closeTimer->start(3000);
         }
+        if (url.scheme().startsWith(QLatin1String("http")))
+            setCaption(WB->title());
     } catch (const common::Error&) {
         // The completion handlers go on without a word.
     }

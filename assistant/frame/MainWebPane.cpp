@@ -4,7 +4,10 @@
 #include "assistant/core/MeInfo.h"
 #include "assistant/core/PiloGlobals.h"
 #include "assistant/core/PubClass_MDL.h"
+#include "assistant/chat/ChatFeatures.h"
+#include "assistant/chat/FrmPilo_Msg.h"
 #include "assistant/frame/FrmPilo_Body.h"
+#include "assistant/frame/FrmPilo_Main.h"
 #include "assistant/frame/FrmPilo_WB.h"
 #include "assistant/frame/FrmZUB_Loader.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
@@ -30,8 +33,7 @@ bool carryOutSharedRoute(const LinkRoute& route)
         FrmPilo_Body::open();
         return true;
     case LinkRoute::AskForHelp:
-        if (webWindowSeams().askForHelp)
-            webWindowSeams().askForHelp();
+        askForHelpSend();
         return true;
     default:
         return false;
@@ -67,8 +69,7 @@ LinkRoute mainPaneLinkClicked(platform::WebPane* pane, const QString& outerHtml,
             WebTo(address, QString(), pane);
             break;
         case LinkRoute::NewWindow:
-            if (!address.contains(QLatin1String("/2008/ie/")) && webWindowSeams().infoLinkShow &&
-                webWindowSeams().infoLinkShow(address, 0))
+            if (!address.contains(QLatin1String("/2008/ie/")) && infoLinkShow(address, 0))
                 break;
             Pilo_UrlToGo(address, route.text, QString(), false);
             break;
@@ -115,5 +116,29 @@ platform::KeyRules mainPaneKeyRules()
 }
 
 bool mainPaneSelectionAllowed(const QString& address) { return !IsChatPagePath(address); }
+
+platform::InputRules mainPaneInputRules()
+{
+    platform::InputRules rules;
+    rules.report = true;
+    rules.keepInsideForm = true;
+    return rules;
+}
+
+void askForHelpSend()
+{
+    if (webWindowSeams().askForHelp)
+        webWindowSeams().askForHelp();
+    else if (FrmPilo_Main* main = FrmPilo_Main::instance(); main && main->chatFeatures())
+        main->chatFeatures()->AskForHelpSend();
+}
+
+bool infoLinkShow(const QString& address, int flag)
+{
+    if (webWindowSeams().infoLinkShow)
+        return webWindowSeams().infoLinkShow(address, flag);
+    FrmPilo_Main* main = FrmPilo_Main::instance();
+    return main && main->chatFeatures() && main->chatFeatures()->InfoLinkShow(address, flag != 0);
+}
 
 } // namespace pilo

@@ -28,4 +28,14 @@ platform::KeyRules mainPaneKeyRules();
 // Whether text selection is allowed on a page (not on the protected pages).
 bool mainPaneSelectionAllowed(const QString& address);
 
+// The pane's click rule for INPUT elements: one with a form among its ten nearest ancestors
+// takes the click as usual; one outside any form does nothing.
+platform::InputRules mainPaneInputRules();
+
+// The chat's help request and member-information links, for the routers of every web page: the
+// web window seams when a test set them, else the main window's chat features (nothing while
+// there is no main window).
+void askForHelpSend();
+bool infoLinkShow(const QString& address, int flag);
+
 } // namespace pilo

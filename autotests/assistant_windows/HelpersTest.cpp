@@ -141,14 +141,17 @@ TEST_F(AssistantWindows, WebWindowsPostOwnAddressesAndLoadForeignOnes)
     ASSERT_NE(own, nullptr);
     ASSERT_TRUE(platform::waitUntil([&] { return !service.requestsTo("/qem/download.asp").isEmpty() && !own->WB->isLoading(); }, 30000));
     EXPECT_EQ(service.requestsTo("/qem/download.asp").value(0).method, "POST");
-    EXPECT_EQ(own->caption(), "Korvane Helper 2011");
+    // The caption strip keeps the opener's caption; the window's own caption is the page's title.
+    EXPECT_EQ(own->vMyCap, "Korvane Helper 2011");
+    EXPECT_EQ(own->caption(), "Download");
     // Once the own-domain list no longer names it, the same service is foreign: loaded plainly.
     platform::setSetting(QStringLiteral("Assistant/OwnDomainList"), QStringLiteral("korvane.com"));
     FrmPilo_WB* foreign = Pilo_UrlToGo(service.url("/test/2008/uninstall.asp?Ver=1"), QStringLiteral("外"), {}, false);
     ASSERT_NE(foreign, nullptr);
     ASSERT_TRUE(platform::waitUntil([&] { return !service.requestsTo("/test/2008/uninstall.asp").isEmpty() && !foreign->WB->isLoading(); }, 30000));
     EXPECT_EQ(service.requestsTo("/test/2008/uninstall.asp").value(0).method, "GET");
-    EXPECT_EQ(foreign->caption(), "外");
+    EXPECT_EQ(foreign->vMyCap, "外");
+    EXPECT_EQ(foreign->caption(), "Uninstall");
     platform::setSetting(QStringLiteral("Assistant/OwnDomainList"), QVariant());
 }
 
@@ -223,7 +226,7 @@ TEST_F(AssistantWindows, KeysFormsAndTheCardOffer)
     answer(common::TipBox::kEnter);
     EXPECT_EQ(shell.opened().size(), 1);
     ASSERT_NE(platform::findForm(QStringLiteral("FrmPilo_WB"), kOwner), nullptr);
-    EXPECT_EQ(platform::findForm(QStringLiteral("FrmPilo_WB"), kOwner)->caption(), "QEM专业心理测验充值卡");
+    EXPECT_EQ(qobject_cast<FrmPilo_WB*>(platform::findForm(QStringLiteral("FrmPilo_WB"), kOwner))->vMyCap, "QEM专业心理测验充值卡");
 }
 
 } // namespace

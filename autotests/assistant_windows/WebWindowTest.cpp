@@ -35,9 +35,6 @@ protected:
                 "<a id=exit href=\"/group/private/exit.asp\">关闭</a> "
                 "<a id=end href=\"/xw_end.asp\">结束</a></body></html>"));
         });
-        m_service.server().addPrefix(QStringLiteral("/paper/GP.ask.asp"), [](service::Call& call) {
-            call.answer(QStringLiteral("<html><body><p>PSIDINFO:q0000001%1</p></body></html>").arg(call.query(QStringLiteral("v"))));
-        });
     }
     void TearDown() override
     {
@@ -145,19 +142,19 @@ TEST_F(AssistantWebWindow, RealClicksFollowTheRouter)
 TEST_F(AssistantWebWindow, TheQuestionNoticeOnlyForTheOwnUnratedQuestion)
 {
     logIn();
-    const QString own = QStringLiteral("%1").arg(meInfo().index, 8, 10, QLatin1Char('0'));
-    const QString other = QStringLiteral("%1").arg(meInfo().index + 1, 8, 10, QLatin1Char('0'));
+    // The service's question page names the session's member unless told another index.
+    const QString other = QString::number(meInfo().index + 1);
     const struct {
-        QString value; // replies, rated, member
+        QString value; // replies, rated[, member]
         bool notice;
     } cases[] = {
-        {"003001" + own, true}, {"003003" + own, false}, {"000000" + own, false}, {"003001" + other, false},
+        {"r=3&k=1", true}, {"r=3&k=3", false}, {"r=0&k=0", false}, {"r=3&k=1&index=" + other, false},
     };
     for (const auto& c : cases) {
         ScriptedTips tips;
         if (c.notice)
             tips.answer(TipBoxAnswer::Confirm, QStringLiteral("位朋友的回复期待您的评价和反馈！"));
-        FrmPilo_WB* w = open(m_service.baseUrl() + "/paper/GP.ask.asp?v=" + c.value);
+        FrmPilo_WB* w = open(m_service.baseUrl() + "/paper/ask/GP.12.asp?" + c.value);
         ASSERT_NE(w, nullptr);
         platform::pumpFor(300);
         EXPECT_EQ(tips.boxes().size(), c.notice ? 1 : 0) << qPrintable(c.value);
