@@ -21,6 +21,7 @@
 #include "service/ReportPages.h"
 #include "service/SecondLineTestPages.h"
 #include "service/SecondLineRunPages.h"
+#include "service/SecondLineMemberPages.h"
 #include "service/ResultRecord.h"
 
 #include <QRandomGenerator>
@@ -265,6 +266,7 @@ void registerClientPages(Server& server)
     registerAssistantWebPages(server, context);
     registerReportPages(server);
     registerSecondLineRunPages(server, context);
+    registerSecondLineMemberPages(server, context);
 }
 
 } // namespace service

@@ -236,10 +236,11 @@ QString maskedText(const QByteArray& encoded, bool plusIsBlank, const QString& p
 bool isSecretField(const QString& name)
 {
     // "code" carries the scrambled credentials of the client's requests; the others are the
-    // password fields of the registration, password, card and portal forms.
+    // password fields of the registration, password, card, portal and second-line forms.
     static const QStringList secret = {QStringLiteral("code"), QStringLiteral("password"), QStringLiteral("password2"),
                                        QStringLiteral("pw"),   QStringLiteral("pwd"),      QStringLiteral("old"),
-                                       QStringLiteral("new"),  QStringLiteral("new2")};
+                                       QStringLiteral("new"),  QStringLiteral("new2"),     QStringLiteral("txtpw"),
+                                       QStringLiteral("txtpwold")};
     return secret.contains(name.trimmed(), Qt::CaseInsensitive);
 }
 

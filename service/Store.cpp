@@ -133,6 +133,12 @@ CREATE TABLE IF NOT EXISTS counters (
     name TEXT PRIMARY KEY,
     value INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS member_values (
+    member INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    value TEXT NOT NULL,
+    PRIMARY KEY (member, name)
+);
 )sql";
 
 using Value = std::variant<std::monostate, qint64, QString, QByteArray>;
@@ -975,6 +981,46 @@ int Store::cardMonths(qint64 member) const
     Statement s(reader.db(), "SELECT COALESCE(SUM(months), 0) FROM card_orders WHERE member = ? AND used_at IS NOT NULL",
                 {member});
     return s.next() ? int(s.integer(0)) : 0;
+}
+
+std::optional<QString> Store::memberValue(qint64 member, const QString& name) const
+{
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), "SELECT value FROM member_values WHERE member = ? AND name = ?", {member, name});
+    if (!s.next())
+        return std::nullopt;
+    return s.text(0);
+}
+
+std::optional<qint64> Store::memberWithValue(const QString& name, const QString& value) const
+{
+    const Private::Reader reader(*d);
+    Statement s(reader.db(), "SELECT member FROM member_values WHERE name = ? AND value = ? ORDER BY member LIMIT 1", {name, value});
+    if (!s.next())
+        return std::nullopt;
+    return s.integer(0);
+}
+
+bool Store::setMemberValue(qint64 member, const QString& name, const QString& value)
+{
+    Private::Writer lock(*d);
+    Statement s(d->db, "INSERT INTO member_values (member, name, value) VALUES (?, ?, ?) "
+                       "ON CONFLICT (member, name) DO UPDATE SET value = excluded.value",
+                {member, name, value});
+    return s.run();
+}
+
+bool Store::removeMember(qint64 member)
+{
+    Private::Writer lock(*d);
+    Private::Transaction t(*d);
+    Statement s(d->db, "DELETE FROM members WHERE id = ?", {member});
+    if (!s.run() || s.changes() == 0)
+        return false;
+    for (const char* sql : {"DELETE FROM done WHERE member = ?", "DELETE FROM results WHERE member = ?",
+                            "DELETE FROM moves WHERE member = ?", "DELETE FROM member_values WHERE member = ?"})
+        Statement(d->db, sql, {member}).run();
+    return t.commit();
 }
 
 } // namespace service

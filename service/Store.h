@@ -189,6 +189,14 @@ public:
     QList<OrderRow> orders(qint64 agent) const;
     std::optional<OrderRow> order(qint64 oi) const;
 
+    // Values of a member that only some pages keep (a profile field, say), by name.
+    std::optional<QString> memberValue(qint64 member, const QString& name) const;
+    bool setMemberValue(qint64 member, const QString& name, const QString& value);
+    // The first member holding that value under the name.
+    std::optional<qint64> memberWithValue(const QString& name, const QString& value) const;
+    // Ends an account for good: the member, its done list, results, balance moves and values.
+    bool removeMember(qint64 member);
+
     // The next value of a named counter (1 for a new one).
     qint64 nextCounter(const QString& name);
 

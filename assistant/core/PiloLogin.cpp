@@ -5,12 +5,11 @@
 #include "assistant/core/PiloGlobals.h"
 #include "assistant/core/PubClass_MDL.h"
 #include "common/CallerToken.h"
+#include "common/RememberedLogin.h"
 #include "common/Scrambler.h"
 #include "common/SharedConstants.h"
 #include "common/UrlEncode.h"
 #include "platform/Clock.h"
-#include "platform/Registry.h"
-#include "platform/SecretStore.h"
 
 #include <QRegularExpression>
 
@@ -105,36 +104,17 @@ QString olderFormKey() { return QStringLiteral("HKEY_CURRENT_USER\\Software\\VB 
 
 void remember(const QString& email, const QString& password)
 {
-    platform::SecretStore store;
-    if (email.isEmpty()) {
-        store.remove(QLatin1String(kSecretName));
-        return;
-    }
-    store.put(QLatin1String(kSecretName), email + QLatin1Char('#') + password + QLatin1Char('#') +
-                                               common::token::formatTime(platform::clock().now()));
+    common::remembered::keep(QLatin1String(kSecretName), email, password, platform::clock().now());
 }
 
 std::optional<Remembered> remembered()
 {
-    platform::SecretStore store;
-    std::optional<QString> text = store.get(QLatin1String(kSecretName));
-    if (!text) {
-        // The older form, scrambled in the registry: read once, then kept sealed and removed.
-        const std::optional<QString> older = platform::registry::value(olderFormKey(), QLatin1String(kOlderFormValue));
-        if (!older || older->isEmpty())
-            return std::nullopt;
-        text = common::DeCyptSimple(*older);
-        platform::registry::setValue(olderFormKey(), QLatin1String(kOlderFormValue), QString());
-        if (!text->isEmpty())
-            store.put(QLatin1String(kSecretName), *text);
-    }
-    const QStringList items = text->split(QLatin1Char('#'));
-    if (items.size() < 3 || !items[0].contains(QLatin1Char('@')))
+    const std::optional<QString> text =
+        common::remembered::text(QLatin1String(kSecretName), olderFormKey(), QLatin1String(kOlderFormValue));
+    const std::optional<common::remembered::Login> login = text ? common::remembered::parse(*text) : std::nullopt;
+    if (!login || login->time.date().daysTo(platform::clock().now().date()) > 30)
         return std::nullopt;
-    const auto saved = common::token::parseTime(items[2]);
-    if (!saved || saved->date().daysTo(platform::clock().now().date()) > 30)
-        return std::nullopt;
-    return Remembered{items[0], items[1]};
+    return Remembered{login->email, login->password};
 }
 
 } // namespace pilo::login

@@ -5,6 +5,7 @@
 #include "common/ErrorReport.h"
 #include "secondline/core/Actions.h"
 #include "secondline/core/Catalogue.h"
+#include "secondline/core/CurrentRecords.h"
 #include "secondline/core/MainState.h"
 #include "secondline/core/Routines.h"
 #include "secondline/core/ZUB_DLL.h"
@@ -25,6 +26,7 @@
 #include "support/ReviewScreen.h"
 #include "support/ScopedClock.h"
 #include "support/SecondLineHost.h"
+#include "support/SecondLineStarted.h"
 #include "support/ServedComponents.h"
 #include "support/ServiceFixture.h"
 #include "MainWindowFixture.h"
@@ -49,20 +51,7 @@ constexpr const char* kSayPage = "/test/ursay/zub_say_addnew.asp";
 
 // Runs the action once the message box is up (shown modally with its buttons), from the box's
 // own wait.
-void whenBoxUp(std::function<void(FrmMsg*)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        FrmMsg* box = FrmMsg::current();
-        if (!box || !box->isShownModal())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(box);
-    });
-    poll->start();
-}
+void whenBoxUp(std::function<void(FrmMsg*)> action) { whenShownModal<FrmMsg>(&FrmMsg::current, std::move(action)); }
 
 } // namespace
 
@@ -352,14 +341,14 @@ TEST_F(SecondLineMain, EveryIdAndLinkTextReachesItsAction)
     }
     EXPECT_TRUE(main->mdocDocument_onclick(QStringLiteral("INPUT"), QStringLiteral("txtmaillist")));
     EXPECT_TRUE(main->mdocDocument_onclick(QStringLiteral("INPUT"), QStringLiteral("chkloginsave")));
-    mainState().memberName = QStringLiteral("会员");
+    currentUser().NAME = QStringLiteral("会员");
     actions.clear();
     main->mdocDocument_onclick(QStringLiteral("INPUT"), QStringLiteral("cmdtestquery"), QStringLiteral("12"));
     ASSERT_EQ(actions.calls().size(), 1);
     EXPECT_EQ(actions.calls().at(0).name, QStringLiteral("ShowReport"));
     EXPECT_EQ(actions.calls().at(0).argument, QStringLiteral("12"));
     EXPECT_TRUE(main->isEnabled());
-    mainState().memberName.clear();
+    currentUser().NAME.clear();
 
     const QString outside = QStringLiteral("<a href=\"http://shop.example.com/Item.asp?id=5\">shop</a>");
     const struct {
@@ -424,7 +413,7 @@ TEST_F(SecondLineMain, EveryIdAndLinkTextReachesItsAction)
     main->mdocDocument_onclick(QStringLiteral("INPUT"), QStringLiteral("cmdtestagain"), QStringLiteral("7"));
     EXPECT_EQ(actions.names(), QStringList({QStringLiteral("UserCmd_OutlogDel"), QStringLiteral("UserCmd_TestStart")}));
     platform::setSetting(QStringLiteral("SecondLine/DeveloperAccount"), QStringLiteral("dev@example.com"));
-    globals().memberEmail = QStringLiteral("dev@example.com");
+    currentUser().EMAIL = QStringLiteral("dev@example.com");
     globals().ServerTime = QStringLiteral("2020-05-03 08:00:00");
     actions.clear();
     main->mdocDocument_onclick(QStringLiteral("INPUT"), QStringLiteral("cmdtestagain"), QStringLiteral("7"));
@@ -449,14 +438,14 @@ TEST_F(SecondLineMain, TheHeartbeatTheStatusLineAndTheProgressBar)
     EXPECT_TRUE(main->statusLine().endsWith(QStringLiteral(" 当前在线4分钟")));
     minute();
     EXPECT_EQ(m_service.requestsTo(QLatin1String(kAlivePage)).size(), 1);
-    EXPECT_EQ(mainState().memberScore, QStringLiteral("120"));
+    EXPECT_EQ(currentUser().SCORE, 120);
     EXPECT_TRUE(main->statusLine().endsWith(QStringLiteral(" 当前在线0分钟")));
     // A score with a letter changes nothing; a number of minutes replaces the count.
     m_service.answerNext(QLatin1String(kAlivePage), 1, QStringLiteral("<SCORE>12a</SCORE><INFO>37</INFO>"));
     for (int i = 6; i <= 10; ++i)
         minute();
     EXPECT_EQ(m_service.requestsTo(QLatin1String(kAlivePage)).size(), 2);
-    EXPECT_EQ(mainState().memberScore, QStringLiteral("120"));
+    EXPECT_EQ(currentUser().SCORE, 120);
     EXPECT_TRUE(main->statusLine().endsWith(QStringLiteral(" 当前在线37分钟")));
 
     // The bar: 150 fills it and it clears 500 ms later; the browser's progress maps onto it.
@@ -593,8 +582,8 @@ TEST_F(SecondLineMain, TheExtrasAnswerTheDispatchersLinks)
 
     // The maze opens for a member and hides the main window; an INPUT click in its pane reaches
     // the maze window ("cmdexit" closes it).
-    mainState().memberName = QStringLiteral("会员");
-    globals().memberEmail = QStringLiteral("zhangwei@example.com");
+    currentUser().NAME = QStringLiteral("会员");
+    currentUser().EMAIL = QStringLiteral("zhangwei@example.com");
     main->mdocDocument_onclick(QStringLiteral("A"), {}, {}, {}, QStringLiteral("<a href=\"maze.asp\">迷宫</a>"));
     QPointer<FrmMaze> maze = FrmMaze::current();
     ASSERT_NE(maze, nullptr);
@@ -607,7 +596,7 @@ TEST_F(SecondLineMain, TheExtrasAnswerTheDispatchersLinks)
     click(maze->WB(), QStringLiteral("cmdexit"));
     EXPECT_TRUE(waitFor([&] { return !maze || !maze->isLoaded(); }));
     EXPECT_TRUE(main->isVisible());
-    mainState().memberName.clear();
-    globals().memberEmail.clear();
+    currentUser().NAME.clear();
+    currentUser().EMAIL.clear();
     platform::setSetting(QStringLiteral("Midi/Output"), QVariant());
 }

@@ -1,6 +1,7 @@
 // The second line's requests and error report against the stand-in service on loopback, with the
 // manual clock.
 #include "common/Scrambler.h"
+#include "secondline/core/CurrentRecords.h"
 #include "secondline/core/Requests.h"
 #include "secondline/core/ZubGlobals.h"
 #include "service/Pages.h"
@@ -121,7 +122,7 @@ TEST_F(SecondLineRequests, AFailedPostFallsBackToAGet)
 TEST_F(SecondLineRequests, TheDevelopersLogHoldsTheLastLineOnly)
 {
     platform::setSetting("SecondLine/DeveloperAccount", "dev@example.org");
-    globals().memberEmail = QStringLiteral("dev@example.org");
+    currentUser().EMAIL = QStringLiteral("dev@example.org");
     ErrToWeb("First", 1, "one", "d1");
     ErrToWeb("Second", 2, "two", "d2");
     QFile log(platform::programFile("error.log"));

@@ -3,21 +3,22 @@
 // buttons, and the start of a test, against the real service in the real browser engine.
 #include "MainWindowFixture.h"
 
-#include "common/Scrambler.h"
-#include "platform/Inet.h"
 #include "platform/Shell.h"
 #include "secondline/core/Actions.h"
 #include "secondline/core/Catalogue.h"
 #include "secondline/core/CurrentRecords.h"
 #include "secondline/core/Downloads.h"
 #include "secondline/core/MainPages.h"
+#include "secondline/core/MemberLogin.h"
 #include "secondline/core/TestPages.h"
+#include "secondline/frame/FrmUrLogin.h"
 #include "secondline/frame/TestActions.h"
 #include "secondline/frame/frmBrowser.h"
 #include "service/SecondLineTestPages.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QDir>
+#include <QPushButton>
 
 namespace {
 
@@ -31,18 +32,12 @@ protected:
         SecondLineMain::TearDown();
     }
 
-    // Signs the member in at the service the way the main client's login does (its session
-    // cookie lands in the process's one cookie store, which the line's requests carry), and
-    // fills the line's member record as its own login does.
+    // Signs the member in at the service with the line's own two login requests (its session
+    // cookie lands in the process's one cookie store, which the line's requests carry).
     void signIn()
     {
-        platform::Inet inet;
-        const QString record = QStringLiteral("<NM>zhangwei</NM><VR>1</VR><PW>zw2024pass</PW>");
-        const QString answer = inet.OpenURL(m_service.url(QStringLiteral("/qem/pri/qem_login2005.asp?code=") + common::CyptSimple(record)));
-        ASSERT_TRUE(answer.contains(QLatin1Char('#')));
-        currentUser().EMAIL = QStringLiteral("zhangwei@example.com");
-        currentUser().ID = qint32(kMember);
-        mainState().memberName = QStringLiteral("zhangwei");
+        ASSERT_TRUE(signInMember(QStringLiteral("zhangwei@example.com"), QStringLiteral("zw2024pass")));
+        ASSERT_EQ(currentUser().ID, qint32(kMember));
     }
 
     // Opens a test's page as a link of the list pane does; true once the page shows its heading.
@@ -115,8 +110,15 @@ TEST_F(TestPagesRoad, ATestsPageComesFromItsFetchedPackWithCommentsAndButtons)
 {
     FrmMain* main = start();
     ASSERT_NE(main, nullptr);
-    // Nobody signed in: the link does nothing.
+    // Nobody signed in: the link asks for a login; the login window closed without one, nothing
+    // opens.
+    bool asked = false;
+    whenShownModal<FrmUrLogin>(&FrmUrLogin::current, [&](FrmUrLogin* w) {
+        asked = true;
+        w->CmdCLose->click();
+    });
     main->mdocDocument_List_onclick(QStringLiteral("<a href=\"tabout.7.asp\">t</a>"));
+    EXPECT_TRUE(asked);
     EXPECT_EQ(mainState().CurrentTestId, 0);
 
     signIn();

@@ -1,5 +1,6 @@
 #include "secondline/core/MainPages.h"
 
+#include "secondline/core/CurrentRecords.h"
 #include "secondline/core/MDL_NongLi.h"
 #include "secondline/core/Routines.h"
 #include "common/Numeric.h"
@@ -130,7 +131,7 @@ QString developerEmail() { return textSetting("SecondLine/DeveloperEmail", ""); 
 bool isDeveloper()
 {
     const QString account = developerAccount();
-    return !account.isEmpty() && account.compare(globals().memberEmail, Qt::CaseInsensitive) == 0;
+    return !account.isEmpty() && account.compare(currentUser().EMAIL, Qt::CaseInsensitive) == 0;
 }
 
 qint32 myTestGoId(const QString& outerHtml)

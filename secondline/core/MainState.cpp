@@ -1,4 +1,5 @@
 #include "secondline/core/MainState.h"
+#include "secondline/core/CurrentRecords.h"
 
 namespace zub {
 
@@ -19,6 +20,6 @@ const TestRow* listedTest(qint32 id)
     return &g_main.TestEntry.at(id);
 }
 
-bool UserLoginCheck() { return !g_main.memberName.isEmpty(); }
+bool UserLoginCheck() { return !currentUser().NAME.isEmpty(); }
 
 } // namespace zub

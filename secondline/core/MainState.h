@@ -67,8 +67,6 @@ struct MainState {
     qint32 CurrentTestId = 0;
     qint16 HeartbeatTicks = 0;
     qint32 OnlineMinutes = 0;
-    QString memberName;  // empty: nobody logged in
-    QString memberScore;
     QString AskedFlags;
     QString BookText; // the book list of the test-list library, for the gift page
     QString PendingBrowserUrl;
@@ -83,7 +81,7 @@ void resetMainState();
 int highestTestId();
 // The row of a listed test id, else null.
 const TestRow* listedTest(qint32 id);
-// True when a member is logged in.
+// True when a member is logged in (the current member has a name).
 bool UserLoginCheck();
 
 } // namespace zub

@@ -4,6 +4,7 @@
 #include "common/ErrorReport.h"
 #include "common/InetAttempt.h"
 #include "common/Scrambler.h"
+#include "secondline/core/CurrentRecords.h"
 #include "secondline/core/Routines.h"
 #include "secondline/core/ZubGlobals.h"
 #include "platform/Clock.h"
@@ -108,7 +109,7 @@ QString errQuery(const QString& name, qint64 number, const QString& description,
            tag(QStringLiteral("memory"), info.totalMemory) + tag(QStringLiteral("memoryleft"), info.freeMemory) +
            tag(QStringLiteral("func"), name) + tag(QStringLiteral("errnum"), QString::number(number)) +
            tag(QStringLiteral("errdes"), description) + tag(QStringLiteral("details"), common::withoutLocalPaths(detail)) +
-           tag(QStringLiteral("id"), g.memberId.isEmpty() ? QStringLiteral("0") : g.memberId) +
+           tag(QStringLiteral("id"), QString::number(currentUser().ID)) +
            tag(QStringLiteral("title"), g.HostVersion) + tag(QStringLiteral("ver"), shortVersion());
 }
 
@@ -127,10 +128,10 @@ void ErrToWeb(const QString& name, qint64 number, const QString& description, co
             g.LastErrNum = number;
         }
         const QString developer = developerAccount();
-        if (!developer.isEmpty() && g.memberEmail == developer) {
+        if (!developer.isEmpty() && currentUser().EMAIL == developer) {
             const QString line = platform::clock().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(" func = ") +
                                  name + QStringLiteral(" errnum=") + QString::number(number) + QStringLiteral(" errdes=") +
-                                 description + QStringLiteral(" details=") + detail + QStringLiteral(" name=") + g.memberEmail +
+                                 description + QStringLiteral(" details=") + detail + QStringLiteral(" name=") + currentUser().EMAIL +
                                  QStringLiteral(" ver=") + revision();
             TextFileSaving(platform::programFile(QStringLiteral("error.log")), line);
         }

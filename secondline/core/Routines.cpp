@@ -45,6 +45,13 @@ QStringList GetSplit(const QString& text, QChar separator)
 
 bool isEmailValid(const QString& text) { return common::isEmailValid(text); }
 
+bool isPWValid(const QString& text)
+{
+    if (text.size() < 3 || text.size() > 35)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 void QuickSort(const QList<double>& values, QList<int>& ranks, QList<double>& sorted)
 {
     sorted = values;

@@ -30,6 +30,8 @@ QStringList GetSplit(const QString& text, QChar separator);
 
 // The e-mail rule of the member forms.
 bool isEmailValid(const QString& text);
+// The password rule of the login forms: 3 to 35 characters, each single-byte.
+bool isPWValid(const QString& text);
 
 // Sorts the values ascending and ranks each value by the first position (from 1) of its value in
 // the sorted list: equal values share the lowest rank, and the ranks after it go to nobody.

@@ -38,8 +38,6 @@ struct ZubGlobals {
     QString callerName;  // nl
 
     qint64 LastErrNum = 0;
-    QString memberId = QStringLiteral("0"); // the current member's id, "0" when nobody is logged in
-    QString memberEmail;
 
     QString ProxyAddress;
     QString ProxyPort;

@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/Timer.h"
 #include "secondline/core/BookPages.h"
+#include "secondline/core/CurrentRecords.h"
 #include "secondline/core/Downloads.h"
 #include "secondline/core/MDL_MIDI.h"
 #include "secondline/core/ResLibProtocol.h"
@@ -77,8 +78,8 @@ Member currentUser()
     if (seams().currentUser)
         return seams().currentUser();
     Member m;
-    m.email = globals().memberEmail;
-    m.index = globals().memberId.toInt();
+    m.email = zub::currentUser().EMAIL;
+    m.index = zub::currentUser().ID;
     return m;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Timer.h"
 #include "platform/WebPane.h"
 #include "secondline/core/Actions.h"
+#include "secondline/core/CurrentRecords.h"
 #include "secondline/core/MDL_MIDI.h"
 #include "secondline/core/MainState.h"
 #include "secondline/core/ZubGlobals.h"
@@ -23,9 +24,12 @@ void installSeams()
     extras::Seams& s = extras::seams();
     s.currentUser = [] {
         extras::Member m;
-        m.email = globals().memberEmail;
-        m.name = mainState().memberName;
-        m.index = globals().memberId.toInt();
+        const CurrentUserRecord& user = currentUser();
+        m.email = user.EMAIL;
+        m.name = user.NAME;
+        m.sex = user.SEX > 0 ? QString::number(user.SEX) : QString();
+        m.birth = user.YEAR;
+        m.index = user.ID;
         return m;
     };
     s.mainGeometry = [] {

@@ -2,6 +2,7 @@
 
 #include "secondline/core/Actions.h"
 #include "secondline/core/Catalogue.h"
+#include "secondline/core/CurrentRecords.h"
 #include "secondline/core/Downloads.h"
 #include "secondline/core/MainPages.h"
 #include "secondline/core/MainState.h"
@@ -76,6 +77,8 @@ QImage loadingFrame(int n)
 }
 
 } // namespace
+
+QImage loadingStripFrame(int n) { return loadingFrame(n); }
 
 FrmMain* FrmMain::current()
 {
@@ -166,7 +169,6 @@ FrmMain::~FrmMain() = default;
 void FrmMain::onLoad()
 {
     ZubGlobals& g = globals();
-    mainState().memberName.clear();
     setCaption(g.WinTitle);
     const double w = 15000, h = 9600;
     Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 4, w, h);
@@ -342,7 +344,7 @@ bool FrmMain::inputClick(const QString& id, const QString& name, const QString& 
     } else if (id == QLatin1String("ursay_cmd")) {
         UserCmd_Say();
     } else if (id == QLatin1String("cmdpwchangesendFirst")) {
-        runAction(QStringLiteral("UserCmd_PW"));
+        runAction(QStringLiteral("UserCmd_PW"), QStringLiteral("first"));
         runAction(QStringLiteral("LoginFinished"));
     } else if (id == QLatin1String("cmdtestquery")) {
         if (UserLoginCheck()) {
@@ -590,7 +592,7 @@ void FrmMain::WBPageSet(int id)
         break;
     case 6000:
         if (s.Cache.feedback.isEmpty())
-            s.Cache.feedback = feedbackForm(globals().memberEmail);
+            s.Cache.feedback = feedbackForm(currentUser().EMAIL);
         SetByIDValue(m_wb, QStringLiteral("user_say"), s.Cache.feedback);
         break;
     default:
@@ -738,7 +740,7 @@ void FrmMain::TmrUpdate_Timer()
         });
         const HeartbeatAnswer beat = readHeartbeat(answer);
         if (beat.score)
-            s.memberScore = *beat.score;
+            currentUser().SCORE = qint32(common::num::cLng(common::num::val(*beat.score)));
         if (beat.invalid) {
             CmdCLose_Click();
             return;

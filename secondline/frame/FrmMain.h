@@ -2,6 +2,7 @@
 
 #include "platform/Form.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -15,6 +16,9 @@ namespace zub {
 
 // The windows of the library are listed under this owner.
 inline constexpr const char* kOwner = "ZUB";
+
+// The loading strip's frame n (1..8), which the busy displays of the library's windows turn.
+QImage loadingStripFrame(int n);
 
 // The second line's main window: a frameless window whose panes show the pages the library
 // writes (the catalogue's list pane and the main pane with its navigation bar), a progress bar

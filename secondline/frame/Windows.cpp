@@ -6,6 +6,7 @@
 #include "secondline/frame/FrmMain.h"
 #include "secondline/frame/TestActions.h"
 #include "secondline/frame/FrmTest.h"
+#include "secondline/frame/MemberActions.h"
 
 namespace zub {
 
@@ -29,6 +30,7 @@ void installWindows()
     installTestActions();
     installReportWindow();
     installTestWindow();
+    installMember();
 }
 
 } // namespace zub
