@@ -131,7 +131,31 @@ const char* const kPaneScript = R"JS(
     e.preventDefault();
     send('linkClicked', [html]);
   }
-  function onContextMenu(e) { e.preventDefault(); }
+  // The menu is refused; what it was asked on goes to the program, which may show its own.
+  function onContextMenu(e) {
+    e.preventDefault();
+    var t = e.target;
+    if (t && t.nodeType !== 1) { t = t.parentElement; }
+    if (!t) { return; }
+    var a = t.closest ? t.closest('a') : null;
+    var img = t.tagName === 'IMG' ? t : null, bytes = -1;
+    if (img) {
+      var src = img.currentSrc || img.src;
+      var entries = (window.performance && performance.getEntriesByName) ? performance.getEntriesByName(src) : [];
+      for (var i = 0; i < entries.length; ++i) {
+        var n = entries[i].encodedBodySize || entries[i].decodedBodySize || 0;
+        if (n > 0) { bytes = n; }
+      }
+    }
+    var active = document.activeElement;
+    send('contextMenu', [{
+      tag: t.tagName, id: t.id || '', html: t.outerHTML,
+      linkHtml: a ? a.outerHTML : '', linkHref: a ? (a.href || a.getAttribute('href') || '') : '',
+      imageSrc: img ? (img.currentSrc || img.src) : '', imageAlt: img ? (img.getAttribute('alt') || '') : '',
+      imageWidth: img ? img.naturalWidth : 0, imageHeight: img ? img.naturalHeight : 0, imageBytes: bytes,
+      activeTag: active ? active.tagName : '', x: e.clientX, y: e.clientY
+    }]);
+  }
   function onDragStart(e) { if (!cfg.drag) { e.preventDefault(); } }
   function onSelectStart(e) { if (!cfg.select) { e.preventDefault(); } }
   // Capturing on the window, the handlers run before any of the page's own.
@@ -379,6 +403,23 @@ public slots:
     void inputClicked(const QString& tag, const QString& id, const QString& name, const QString& value)
     {
         emit m_pane->inputClicked(tag, id, name, value);
+    }
+    void contextMenu(const QJsonObject& info)
+    {
+        ContextMenuEvent event;
+        event.tag = info.value(QLatin1String("tag")).toString().toUpper();
+        event.id = info.value(QLatin1String("id")).toString();
+        event.outerHtml = info.value(QLatin1String("html")).toString();
+        event.linkHtml = info.value(QLatin1String("linkHtml")).toString();
+        event.linkHref = info.value(QLatin1String("linkHref")).toString();
+        event.imageSrc = info.value(QLatin1String("imageSrc")).toString();
+        event.imageAlt = info.value(QLatin1String("imageAlt")).toString();
+        event.imageWidth = info.value(QLatin1String("imageWidth")).toInt();
+        event.imageHeight = info.value(QLatin1String("imageHeight")).toInt();
+        event.imageBytes = qint64(info.value(QLatin1String("imageBytes")).toDouble(-1));
+        event.activeTag = info.value(QLatin1String("activeTag")).toString().toUpper();
+        event.position = QPoint(info.value(QLatin1String("x")).toInt(), info.value(QLatin1String("y")).toInt());
+        emit m_pane->contextMenu(event);
     }
     void keyDown(int keyCode, bool ctrl, bool shift, bool alt, int action)
     {

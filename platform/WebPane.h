@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -69,6 +70,23 @@ struct InputRules {
     bool keepInsideForm = false;
 
     friend bool operator==(const InputRules&, const InputRules&) = default;
+};
+
+// A right click in a pane's page, whose own menu was refused: the element under the pointer,
+// the link it lies in and the picture it is.
+struct ContextMenuEvent {
+    QString tag;       // upper case
+    QString id;
+    QString outerHtml;
+    QString linkHtml;  // the outer HTML of the "A" the element is (or lies in); empty outside links
+    QString linkHref;  // that link's address as the page resolves it
+    QString imageSrc;  // an "IMG": its address as the page resolves it; else empty
+    QString imageAlt;
+    int imageWidth = 0; // the picture's own size in pixels
+    int imageHeight = 0;
+    qint64 imageBytes = -1; // the picture's size as the page fetched it; -1 when the page cannot tell
+    QString activeTag; // the focused element's tag, upper case
+    QPoint position;   // in the page's view, pixels
 };
 
 class WebPanePage;
@@ -215,6 +233,8 @@ signals:
     void inputClicked(const QString& tag, const QString& id, const QString& name, const QString& value);
     // A key-down in the page, after the page applied its rules (action: KeyRule::Action).
     void keyDown(int keyCode, bool ctrl, bool shift, bool alt, int action);
+    // A right click in the page (the browser's own menu is never shown).
+    void contextMenu(const platform::ContextMenuEvent& event);
 
 private:
     friend class WebPanePage;

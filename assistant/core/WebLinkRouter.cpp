@@ -3,6 +3,8 @@
 #include "assistant/core/Mdl2008.h"
 #include "platform/WebPane.h"
 
+#include <QRegularExpression>
+
 namespace pilo {
 
 namespace {
@@ -46,6 +48,21 @@ LinkRoute route(LinkRoute::Action action, const QString& address, const QString&
 }
 
 } // namespace
+
+QString linkWithTarget(const QString& outerHtml, const QString& target)
+{
+    const qsizetype end = outerHtml.indexOf(QLatin1Char('>'));
+    if (!outerHtml.startsWith(QLatin1Char('<')) || end < 0)
+        return outerHtml;
+    QString start = outerHtml.left(end);
+    static const QRegularExpression attribute(QStringLiteral("\\s+target\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]*)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    start.remove(attribute);
+    const qsizetype name = start.indexOf(QLatin1Char(' ')) < 0 ? start.size() : start.indexOf(QLatin1Char(' '));
+    if (!target.isEmpty())
+        start.insert(name, QStringLiteral(" target=\"%1\"").arg(target));
+    return start + outerHtml.mid(end);
+}
 
 QString linkText(const QString& outerHtml)
 {

@@ -34,6 +34,10 @@ struct LinkRoute {
 // The link's own text: its markup without tags, the common entities decoded, trimmed.
 QString linkText(const QString& outerHtml);
 
+// The link's outer HTML with its start tag's target attribute replaced: none when `target` is
+// empty, else target="<target>" (the menus' "open here" and "open in a new window").
+QString linkWithTarget(const QString& outerHtml, const QString& target);
+
 // The one-page web window's router: the clicked element's tag and outer HTML, the document's
 // address, the chat web base and the member's own index.
 LinkRoute routeWebWindowLink(const QString& tagName, const QString& outerHtml, const QString& documentUrl,

@@ -2,6 +2,11 @@
 
 #include "common/Numeric.h"
 #include "common/UrlEncode.h"
+#include "platform/Inet.h"
+#include "platform/Wait.h"
+#include "platform/WebPane.h"
+
+#include <QUrl>
 
 #include <QRegularExpression>
 
@@ -111,6 +116,43 @@ QString TextTidy(const QString& input)
     } catch (const std::exception&) {
         return {};
     }
+}
+
+bool isSavablePicture(const QString& src)
+{
+    const QString end = src.right(4).toLower();
+    return end == QLatin1String(".gif") || end == QLatin1String(".jpg") || end == QLatin1String(".png") ||
+           end == QLatin1String("jpeg");
+}
+
+qint64 pictureFileSize(qint64 pageBytes, const QString& src)
+{
+    if (pageBytes > 0)
+        return pageBytes;
+    const QUrl url(src);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return 0;
+    platform::Inet inet;
+    inet.setRequestTimeout(10);
+    if (!inet.Execute(src, QStringLiteral("HEAD")))
+        return 0;
+    platform::waitUntil([&] { return !inet.stillExecuting(); }, 15000);
+    // The answer to HEAD announces a length it never carries.
+    if (inet.responseCode() != 200)
+        return 0;
+    return std::max<qint64>(0, inet.contentLength());
+}
+
+void fillImageSaveInfo(const platform::ContextMenuEvent& picture, const QString& pageTitle, const QString& pageUrl)
+{
+    ImageSaveRecord& info = ImageSaveInfo();
+    info.fileSize = pictureFileSize(picture.imageBytes, picture.imageSrc);
+    info.width = picture.imageWidth;
+    info.height = picture.imageHeight;
+    info.alt = picture.imageAlt;
+    info.src = picture.imageSrc;
+    info.pageTitle = pageTitle;
+    info.pageUrl = pageUrl;
 }
 
 QString kilobyteText(qint64 bytes)

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform {
+struct ContextMenuEvent;
+}
+
 // What the clipping and picture savers keep and send: the text normaliser, the picture's size
 // text, the two forms the windows build, and the two bodies they post.
 namespace pilo {
@@ -17,6 +21,15 @@ struct ImageSaveRecord {
     QString pageUrl;
 };
 ImageSaveRecord& ImageSaveInfo();
+
+// True for a picture the savers keep: its address ends (last four characters, any case) in
+// ".gif", ".jpg", ".png" or "jpeg".
+bool isSavablePicture(const QString& src);
+// A picture's size in bytes: the page's own figure when it has one (above 0), else the length a
+// HEAD request for the address announces, else 0.
+qint64 pictureFileSize(qint64 pageBytes, const QString& src);
+// Fills ImageSaveInfo from a picture right-clicked in a page.
+void fillImageSaveInfo(const platform::ContextMenuEvent& picture, const QString& pageTitle, const QString& pageUrl);
 
 // The saver's normaliser of titles and texts (brackets, full-width marks after Chinese text,
 // dots, quotes, blank runs and line breaks); empty on failure.

@@ -1,16 +1,24 @@
 #pragma once
 
+#include "assistant/frame/WebChrome.h"
 #include "platform/Form.h"
 
 #include <QList>
+#include <QRectF>
 
+class QAction;
 class QPushButton;
 
 namespace platform {
+class PictureBox;
+class Timer;
 class WebPane;
-}
+struct ContextMenuEvent;
+} // namespace platform
 
 namespace pilo {
+
+class WebEditMenu;
 
 // The small tabbed browser for pages outside the service: one browser per tab, a row of tab
 // headers that fits the window, and the start page on the first tab. The service's own
@@ -51,6 +59,45 @@ public:
     QList<int> visibleTabs() const;
     QList<int> tabsInRow() const;
 
+    QPushButton* WBClose = nullptr;     // the close cross on the active tab's header
+    QPushButton* PicPre = nullptr;      // steps to the previous tab
+    QPushButton* PicNext = nullptr;     // steps to the next tab
+    // The arrows: the next (or previous) visible tab in the row, else the next visible one,
+    // which then takes a place in the row. Nothing from the last tab onwards, or back from tab 1.
+    void stepTab(bool forward);
+    WebToolbar* toolbar = nullptr;      // WBPre, WBNext, WBStop, WBRefresh, WBSave and txtUrl
+    WebProgressStrip* strip = nullptr;  // PicSB with lblSB and the progress box
+    platform::PictureBox* PicWaiting = nullptr;
+    platform::Timer* TmrPB = nullptr;
+    bool loading = false;               // a page of the window is below 100 %
+    // The right-click menu: the window's own items around the shared edit items 1 to 11.
+    WebEditMenu* mnuedit = nullptr;
+    QAction* mnuedit_imgsave = nullptr;
+    QAction* mnuedit_eee = nullptr;
+    QAction* mnuedit_iesave = nullptr;
+    QAction* mnuedit_ddd = nullptr;
+    QAction* mnuedit_win_new = nullptr;
+    QAction* mnuedit_win_now = nullptr;
+    QAction* mnuedit_ie_fav_add = nullptr;
+    QAction* mnuedit_tabclose = nullptr;
+    QAction* mnuedit_close = nullptr;
+
+    // Sets the menu up for a right click in the current tab; false when no menu shows.
+    bool prepareMenu(const platform::ContextMenuEvent& event);
+    // The menu's commands.
+    void savePicture();
+    void saveClipping();
+    void openLinkInNewTab();
+    void openLinkHere();
+    void addToFavorites();
+    void menuCommand(int n);
+    void toolbarCommand(WebToolbar::Button button);
+    // Enter in the address box: a foreign address opens in the current tab; an own one nothing.
+    void openTypedAddress(const QString& address);
+    // Back, forward, stop, refresh and save as the current tab allows.
+    void paintToolbar();
+    void progress(int percent);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void onQueryUnload(bool& cancel, platform::UnloadMode mode) override;
@@ -58,6 +105,12 @@ protected:
 private:
     void completed(int n, const QUrl& url);
     void writeStartPage(platform::WebPane* pane);
+    platform::WebPane* currentPane() const;
+    // Where every tab's browser and the waiting panel lie.
+    QRectF browserRect() const;
+    void placeCloseCross();
+    // The header's caption: its full title ("初始页" for the blank page) cut to the header.
+    void fitHeaderCaption(int n);
 };
 
 // Opens the tabbed browser on the address.

@@ -4,6 +4,7 @@
 #include "assistant/core/PiloGlobals.h"
 #include "assistant/core/PubClass_MDL.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
+#include "assistant/frame/WebChrome.h"
 #include "platform/WebPane.h"
 
 #include <QPushButton>
@@ -28,6 +29,7 @@ FrmPilo_IESave::FrmPilo_IESave(Kind kind)
     setCaption(kind == Clipping ? QStringLiteral("加入我的网摘") : QStringLiteral("图片收藏器"));
     WB = new platform::WebPane(this);
     WB->setObjectName(QStringLiteral("WB"));
+    dragByTop(this, 600);
     Cmd[0] = new QPushButton(QStringLiteral("立即加入(&E)"), this);
     Cmd[1] = new QPushButton(QStringLiteral("取消(&E)"), this);
     Cmd[0]->setDefault(true);

@@ -19,6 +19,7 @@
 #include "assistant/frame/FrmPilo_Music.h"
 #include "assistant/frame/FrmPilo_WB.h"
 #include "assistant/frame/MainWebPane.h"
+#include "assistant/frame/WebEditMenu.h"
 #include "assistant/frame/FrmZUB_Loader.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
 #include "common/CallerToken.h"
@@ -254,6 +255,13 @@ FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QL
         connect(MnuMore->addAction(caption), &QAction::triggered, this, [this, i] { moreServices(i + 1); });
     }
 
+    // The web panes' right-click menu: the shared edit items, then the "更多服务" menu.
+    mnuedit = mainPaneEditMenu(this);
+    connect(mnuedit, &WebEditMenu::command, this, [this](int n) {
+        if (m_menuPane)
+            mainPaneMenuCommand(m_menuPane, n, this);
+    });
+
     // The member list's menu; its hidden and disabled commands are kept for their places.
     mnuxw = new QMenu(this);
     mnuxw->addAction(QStringLiteral("清空本页内容"))->setVisible(false);
@@ -392,6 +400,12 @@ void FrmPilo_Main::bindPane(platform::WebPane* pane)
         if (inPlace)
             showWaiting();
         ++m_paneClicks;
+    });
+    connect(pane, &platform::WebPane::contextMenu, this, [this, pane](const platform::ContextMenuEvent& event) {
+        if (!mnuedit || !mainPaneContextMenu(pane, event, mnuedit, MnuMore))
+            return;
+        m_menuPane = pane;
+        mnuedit->popupAt(pane, event.position);
     });
     connect(pane, &platform::WebPane::progressChanged, this, [this, pane](int percent) { paneProgress(pane, percent); });
     connect(pane, &platform::WebPane::documentComplete, this, [this, pane](const QUrl& url, bool) {

@@ -7,6 +7,7 @@
 #include "platform/Form.h"
 
 #include <QMap>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,7 @@ class WebPane;
 namespace pilo {
 
 class ChatFeatures;
+class WebEditMenu;
 class ChatLink;
 class ChatPanes;
 
@@ -126,6 +128,7 @@ public:
     QPushButton* PicQuery = nullptr;       // its "打开网址" button
     platform::PictureBox* PicWaiting = nullptr; // covers the web pane while a page loads
     QMenu* MnuMore = nullptr;
+    WebEditMenu* mnuedit = nullptr;        // the web panes' right-click menu ("更多服务" under it)
     QMenu* mnuxw = nullptr;                // the member list's menu
     QAction* mnuxw_lived = nullptr;        // its live-state command
     platform::PictureBox* PicSB = nullptr;    // the status bar
@@ -141,6 +144,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPointer<platform::WebPane> m_menuPane; // the pane the edit menu was opened on
     void onQueryUnload(bool* cancel, int mode);
     void layoutPanes();
     void layoutTabs();

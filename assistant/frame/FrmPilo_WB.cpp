@@ -4,7 +4,9 @@
 #include "assistant/core/Mdl2008.h"
 #include "assistant/core/MeInfo.h"
 #include "assistant/core/WebPageNotices.h"
+#include "assistant/frame/FrmPilo_IESave.h"
 #include "assistant/frame/MainWebPane.h"
+#include "assistant/frame/WebEditMenu.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
 #include "common/LangWrap.h"
 #include "common/ServiceDefaults.h"
@@ -17,10 +19,22 @@
 #include "platform/Wait.h"
 #include "platform/WebPane.h"
 
+#include <QAction>
+#include <QPushButton>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+
 namespace pilo {
 
 namespace {
 const QString kOwner = QStringLiteral("DLL_PILO2010");
+
+// A page that says it could not be reached.
+bool isUnreachablePage(const QString& text)
+{
+    return text.contains(QLatin1String("The page cannot be displayed")) ||
+           text.contains(QLatin1String("Technical Information (for support personnel)")) || text.contains(QLatin1String(" error "));
+}
 } // namespace
 
 FrmPilo_WB::FrmPilo_WB() : platform::Form(QStringLiteral("FrmPilo_WB"), kOwner)
@@ -35,8 +49,43 @@ FrmPilo_WB::FrmPilo_WB() : platform::Form(QStringLiteral("FrmPilo_WB"), kOwner)
         m_closeTimer->stop();
         Unload();
     });
+    setBackColor(QColor(240, 233, 233));
+    PicWaiting->setBackColor(Qt::white);
+    toolbar = new WebToolbar(this);
+    dragByTop(this, 400);
+    strip = new WebProgressStrip(this);
+    TmrPB = new platform::Timer(this);
+    connect(TmrPB, &platform::Timer::timeout, this, [this] {
+        TmrPB->stop();
+        strip->paint(100);
+        strip->PB->hide();
+    });
+    mnuedit = new WebEditMenu(this);
+    static const char* const more[] = {"保存...   Ctrl+s", "-", "当前窗口打开", "新窗口打开", "-", "开启空白窗口"};
+    for (const char* caption : more)
+        mnuedit->addItem(QString::fromUtf8(caption));
+    mnuedit_close = mnuedit->addItem(QStringLiteral("关闭本窗口"));
+    mnuedit->resetForMember(meInfo().vip);
+    connect(mnuedit, &WebEditMenu::command, this, &FrmPilo_WB::menuCommand);
+    connect(toolbar, &WebToolbar::pressed, this, &FrmPilo_WB::toolbarCommand);
+    connect(toolbar, &WebToolbar::addressEntered, this, &FrmPilo_WB::openTypedAddress);
+    connect(WB, &platform::WebPane::contextMenu, this, [this](const platform::ContextMenuEvent& event) {
+        if (prepareMenu(event))
+            mnuedit->popupAt(WB, event.position);
+    });
+    connect(WB, &platform::WebPane::progressChanged, this, &FrmPilo_WB::progress);
+    connect(WB, &platform::WebPane::navigateComplete, this, &FrmPilo_WB::navigated);
+    connect(WB->page(), &QWebEnginePage::loadingChanged, this, [this] { paintToolbar(); });
     connect(WB, &platform::WebPane::linkClicked, this, [this](const QString& html) { linkClicked(html); });
-    connect(WB, &platform::WebPane::documentComplete, this, [this](const QUrl& url, bool) { documentCompleted(url); });
+    connect(WB, &platform::WebPane::documentComplete, this, [this](const QUrl& url, bool ok) {
+        paintToolbar();
+        const QString address = url.toString();
+        if (address.startsWith(QLatin1String("http://")) && (!ok || isUnreachablePage(WB->documentText()))) {
+            showNotice();
+            return;
+        }
+        documentCompleted(url);
+    });
     // The window's own caption follows its page; the caption strip keeps `vMyCap`.
     connect(WB, &platform::WebPane::navigateComplete, this, [this](const QUrl& url) {
         const QString address = url.toString();
@@ -115,6 +164,178 @@ void FrmPilo_WB::carryOut(const LinkRoute& route)
         Pilo_UrlToGo(address, route.text, QString(), false);
         break;
     }
+}
+
+void FrmPilo_WB::navigated(const QUrl& url)
+{
+    const QString address = url.toString();
+    WB->setSelectionAllowed(!IsChatPagePath(address));
+    if (!address.startsWith(QLatin1String("http://")))
+        return;
+    // The box shows foreign addresses only; the service's pages are posted, never typed.
+    toolbar->setAddress(IsForeignUrl(address) && address.size() > 8 ? address : QString());
+    paintToolbar();
+}
+
+void FrmPilo_WB::showNotice()
+{
+    PicWaiting->Cls();
+    PicWaiting->setFontName(QStringLiteral("黑体"));
+    PicWaiting->setFontSize(20);
+    PicWaiting->setForeColor(Qt::black);
+    PicWaiting->setCurrentX(500);
+    PicWaiting->setCurrentY(500);
+    PicWaiting->Print(QStringLiteral("抱歉，因故无法顺利访问本内容！"));
+    PicWaiting->show();
+    PicWaiting->raise();
+}
+
+void FrmPilo_WB::progress(int percent)
+{
+    if (percent < 0 || percent > 100)
+        return;
+    strip->paint(percent);
+    if (percent > 20 && PicWaiting->isVisible()) {
+        WB->raise();
+        PicWaiting->hide();
+    }
+    // A page that comes whole at once (the panel still up) also has its bar taken away.
+    if (percent == 100)
+        TmrPB->start(100);
+}
+
+void FrmPilo_WB::paintToolbar()
+{
+    QWebEngineHistory* history = WB->page()->history();
+    toolbar->button(WebToolbar::Back)->setEnabled(history->canGoBack());
+    toolbar->button(WebToolbar::Forward)->setEnabled(history->canGoForward());
+    toolbar->button(WebToolbar::Stop)->setEnabled(WB->isLoading());
+}
+
+void FrmPilo_WB::toolbarCommand(WebToolbar::Button button)
+{
+    if (WebToolbar::runHistoryButton(button, WB))
+        return;
+    switch (button) {
+    case WebToolbar::Refresh: {
+        PicWaiting->show();
+        PicWaiting->raise();
+        const QString address = WB->url().toString();
+        if (IsForeignUrl(address)) {
+            WB->navigate(WB->url());
+        } else {
+            globals().lastWebToUrl.clear();
+            WebTo(address, QString(), WB);
+        }
+        break;
+    }
+    case WebToolbar::Save:
+        menuCommand(12);
+        break;
+    default:
+        break;
+    }
+}
+
+void FrmPilo_WB::openTypedAddress(const QString& address)
+{
+    PicWaiting->show();
+    PicWaiting->raise();
+    globals().lastWebToUrl.clear();
+    if (IsForeignUrl(address))
+        WB->navigate(QUrl::fromUserInput(address));
+    else
+        WebTo(address, QString(), WB);
+}
+
+bool FrmPilo_WB::prepareMenu(const platform::ContextMenuEvent& event)
+{
+    if (!MenuAllowed)
+        return false;
+    const QString address = WB->url().toString();
+    const bool foreign = IsForeignUrl(address);
+    mnuedit->resetForMember(meInfo().vip);
+    QAction* picture = mnuedit->item(13);
+    picture->setSeparator(true);
+    if (event.tag == QLatin1String("IMG") && foreign && isSavablePicture(event.imageSrc)) {
+        picture->setSeparator(false);
+        picture->setText(QStringLiteral("保存图像 ..."));
+        fillImageSaveInfo(event, WB->title(), address);
+    }
+    if (meInfo().memberName.isEmpty()) {
+        mnuedit->enableItems(1, 11, false);
+        mnuedit->item(2)->setEnabled(true);
+    }
+    if (IsChatPagePath(address))
+        mnuedit->enableItems(1, 7, false);
+    const bool field = event.tag == QLatin1String("INPUT") || event.tag == QLatin1String("TEXTAREA");
+    if (!field)
+        mnuedit->enableItems(2, 4, false);
+    // The link the click lies in, unless it only points at its own page.
+    menuLinkHtml.clear();
+    int from = 0, length = 0;
+    if (!event.linkHtml.isEmpty() && platform::hrefValueSpan(event.linkHtml, from, length) &&
+        !event.linkHtml.mid(from, length).remove(QLatin1Char('"')).endsWith(QLatin1Char('#')))
+        menuLinkHtml = event.linkHtml;
+    mnuedit->enableItems(14, 15, !menuLinkHtml.isEmpty());
+    mnuedit->item(12)->setEnabled(foreign);
+    return true;
+}
+
+void FrmPilo_WB::menuCommand(int n)
+{
+    try {
+        if (runEditCommand(WB, n, this))
+            return;
+        const QString address = WB->url().toString();
+        switch (n) {
+        case 9:
+            globals().lastWebToUrl.clear();
+            WB->hide();
+            WB->show();
+            PicWaiting->show();
+            PicWaiting->raise();
+            strip->PB->show();
+            WebTo(address, QString(), WB);
+            break;
+        case 12:
+            if (IsForeignUrl(address) && address.contains(QLatin1String("http://"))) {
+                QString text = WB->evaluate(QStringLiteral("String(window.getSelection())")).toString();
+                if (text.isEmpty())
+                    text = WB->bodyText();
+                FrmPilo_IESave::instance(FrmPilo_IESave::Clipping)->WBSet(address, WB->title(), text);
+            }
+            break;
+        case 13:
+            if (!mnuedit->item(13)->isSeparator())
+                FrmPilo_IESave::instance(FrmPilo_IESave::Picture)->WBSet(address, ImageSaveInfo().alt, WB->title());
+            break;
+        case 14:
+        case 15:
+            if (!menuLinkHtml.isEmpty())
+                linkClicked(linkWithTarget(menuLinkHtml, n == 15 ? QStringLiteral("_blank") : QString()));
+            break;
+        case 17:
+            Pilo_UrlToGo(QStringLiteral("about:blank"), QStringLiteral("Korvane助手"), QString(), true);
+            break;
+        case 18:
+            Unload();
+            break;
+        default:
+            break;
+        }
+    } catch (const common::Error&) {
+        // The menu's handlers go on without a word.
+    }
+}
+
+QString FrmPilo_WB::fittedCaption() const
+{
+    QString caption = vMyCap;
+    const QFont font = this->font();
+    while (!caption.isEmpty() && platform::measureTextTwips(font, caption).width() > Width() - 3600)
+        caption.chop(1);
+    return caption;
 }
 
 void FrmPilo_WB::documentCompleted(const QUrl& url)
@@ -202,14 +423,27 @@ void FrmPilo_WB::onUnload()
 void FrmPilo_WB::resizeEvent(QResizeEvent* event)
 {
     platform::Form::resizeEvent(event);
-    platform::moveControl(WB, 0, 0, ScaleWidth(), ScaleHeight());
-    PicWaiting->Move((ScaleWidth() - 3000) / 2, (ScaleHeight() - 600) / 2, 3000, 600);
+    const double w = std::max(6000.0, ScaleWidth()), h = std::max(3000.0, ScaleHeight());
+    strip->place(-10, h - 360, w + 20, 360);
+    const double browserHeight = h - 360 - 480;
+    platform::moveControl(WB, -30, 480, w + 60, browserHeight);
+    PicWaiting->Move(-30, 480, w + 60, browserHeight);
+    PicWaiting->Cls();
+    const QImage logo = logoPicture();
+    const double logoWidth = 1110, logoHeight = 240;
+    PicWaiting->PaintPicture(logo, (PicWaiting->Width() - logoWidth) / 2, (PicWaiting->Height() - logoHeight) / 3, logoWidth, logoHeight);
+    lblPer->Move((PicWaiting->Width() - 3000) / 2, (PicWaiting->Height() - logoHeight) / 3 + logoHeight + 120, 3000, 300);
+    toolbar->PicWBTool->setBackColor(backColor());
+    toolbar->place(60, 60, Width() - 120 - 240 - toolbar->toolbarWidth() - 90 - 30, 360, 90, 60);
+    DrawTitle(*this, fittedCaption(), 7, backColor(), true);
 }
 
 void FrmPilo_WB::AddWebMessage(const QString& html)
 {
     WB->writeDocument(QStringLiteral("<html><body></body></html>"));
     WB->insertAdjacentHtml(QStringLiteral("beforeEnd"), html);
+    PicWaiting->hide();
+    MenuAllowed = false;
 }
 
 FrmPilo_WB* Pilo_UrlToGo(const QString& address, const QString& caption, const QString& body, bool topmost)

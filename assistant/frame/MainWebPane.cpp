@@ -11,11 +11,19 @@
 #include "assistant/frame/FrmPilo_WB.h"
 #include "assistant/frame/FrmZUB_Loader.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
+#include "assistant/frame/WebEditMenu.h"
 #include "common/ErrorReport.h"
 #include "common/LangWrap.h"
 #include "platform/Shell.h"
 
+#include <QAction>
+
 namespace pilo {
+
+namespace {
+// The scroll position a refresh from the edit menu keeps for the page it posts again.
+const char* const kRememberedScroll = "rememberedScroll";
+} // namespace
 
 bool carryOutSharedRoute(const LinkRoute& route)
 {
@@ -95,7 +103,60 @@ bool mainPaneDocumentComplete(platform::WebPane* pane, const QUrl& url)
         const QString html = pane->bodyHtml();
         pane->setBodyHtml(common::lang::GB2BIG5(html));
     }
+    // A refresh from the edit menu comes back where the page was.
+    const int scroll = pane->property(kRememberedScroll).toInt();
+    if (!address.contains(QLatin1String(".asp#")) && scroll > 0) {
+        pane->setScrollTop(scroll);
+        pane->setProperty(kRememberedScroll, 0);
+    }
     return true;
+}
+
+WebEditMenu* mainPaneEditMenu(QWidget* parent)
+{
+    auto* menu = new WebEditMenu(parent);
+    menu->addItem(QStringLiteral("-"));
+    menu->resetForMember(meInfo().vip);
+    return menu;
+}
+
+bool mainPaneContextMenu(platform::WebPane* pane, const platform::ContextMenuEvent& event, WebEditMenu* menu, QMenu* moreServices)
+{
+    const QString address = pane->url().toString();
+    if (address == globals().BaseURL + QStringLiteral("/group/private/xw/xw_face.asp"))
+        return false;
+    menu->resetForMember(meInfo().vip);
+    if (meInfo().memberName.isEmpty()) {
+        menu->enableItems(1, 11, false);
+        menu->item(2)->setEnabled(true);
+    }
+    if (!mainPaneSelectionAllowed(address))
+        menu->enableItems(1, 7, false);
+    if (event.tag != QLatin1String("TEXTAREA") && event.tag != QLatin1String("INPUT"))
+        menu->enableItems(2, 4, false);
+    if (moreServices && !menu->property("moreServices").toBool()) {
+        menu->addMenu(moreServices)->setText(QStringLiteral("更多服务 ..."));
+        menu->setProperty("moreServices", true);
+    }
+    return true;
+}
+
+void mainPaneMenuCommand(platform::WebPane* pane, int n, QWidget* owner)
+{
+    try {
+        if (runEditCommand(pane, n, owner,
+                           QStringLiteral("<img src=%1/i/ext/chm.gif width=16 height=16> 是否需要了解如何成为正式会员？<br>"
+                                          "你没有打印本页的权限！<br>本功能仅提供给正式会员使用！")
+                               .arg(globals().BaseURL)))
+            return;
+        if (n == 9) {
+            pane->setProperty(kRememberedScroll, pane->scrollTop());
+            globals().lastWebToUrl.clear();
+            WebTo(pane->url().toString(), QString(), pane);
+        }
+    } catch (const common::Error&) {
+        // The menu's handlers go on without a word.
+    }
 }
 
 platform::KeyRules mainPaneKeyRules()

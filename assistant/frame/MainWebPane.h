@@ -3,6 +3,8 @@
 #include "assistant/core/WebLinkRouter.h"
 #include "platform/WebPane.h"
 
+class QMenu;
+
 // What the main window's web pane does with its pages: the link router's decisions carried out,
 // foreign and error pages kept out, the Big5 conversion, and the keys the pane's pages get. The
 // main window connects its page browsers to these.
@@ -37,5 +39,17 @@ platform::InputRules mainPaneInputRules();
 // there is no main window).
 void askForHelpSend();
 bool infoLinkShow(const QString& address, int flag);
+
+class WebEditMenu;
+// The pane's edit menu: the shared items 1 to 11 and a closing separator, item 12.
+WebEditMenu* mainPaneEditMenu(QWidget* parent);
+// Sets the edit menu up for a right click in the pane (the further-services menu, when given,
+// goes under it). False on the face page, where no menu opens.
+bool mainPaneContextMenu(platform::WebPane* pane, const platform::ContextMenuEvent& event, WebEditMenu* menu,
+                         QMenu* moreServices = nullptr);
+// Runs item n of the pane's edit menu. Refresh (9) keeps the page's scroll position, which the
+// next completed document takes back (mainPaneDocumentComplete); the window shows its waiting
+// picture then.
+void mainPaneMenuCommand(platform::WebPane* pane, int n, QWidget* owner);
 
 } // namespace pilo

@@ -11,6 +11,7 @@
 #include "assistant/core/PubClass_MDL.h"
 #include "assistant/frame/FrmPilo_Login.h"
 #include "assistant/frame/FrmPilo_Main.h"
+#include "assistant/frame/FrmPilo_WB.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
 #include "common/CallerToken.h"
 #include "common/Scrambler.h"
@@ -23,6 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/Signature.h"
 #include "platform/Wait.h"
+#include "platform/WebPane.h"
 #include "support/ScopedClock.h"
 #include "support/ScriptedBoxes.h"
 #include "support/ScriptedTips.h"
@@ -30,6 +32,9 @@
 #include "support/ServiceFixture.h"
 #include "service/ChatServer.h"
 #include "service/Pages.h"
+
+#include <QTest>
+#include <QWebEngineView>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -50,6 +55,26 @@ inline QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The open one-page web windows, the newest first.
+inline QList<FrmPilo_WB*> openWebWindows()
+{
+    QList<FrmPilo_WB*> list;
+    for (platform::Form* f : platform::openForms(QLatin1String(kLibraryOwner)))
+        if (auto* w = qobject_cast<FrmPilo_WB*>(f))
+            list << w;
+    return list;
+}
+
+// A new web window that shows the address (the service's own posted) and has loaded it.
+inline FrmPilo_WB* webWindowOn(const QString& address)
+{
+    FrmPilo_WB* w = Pilo_UrlToGo(address, QStringLiteral("测试"), QString(), false);
+    EXPECT_NE(w, nullptr);
+    if (w)
+        EXPECT_TRUE(platform::waitUntil([&] { return w->WB->url().toString() == address && !w->WB->isLoading(); }, 20000));
+    return w;
 }
 
 class AssistantFixture : public ::testing::Test {
@@ -102,6 +127,35 @@ protected:
         m_object.set("EL", "PILO");
         m_object.set("FL", m_service.baseUrl());
         return m_object.get("AG").toString();
+    }
+    // The sample member logged in stand-alone.
+    void logInMember()
+    {
+        ASSERT_EQ(startStandAlone(), "chat.");
+        type(QStringLiteral("zhangwei@example.com"), QStringLiteral("zw2024pass"));
+        window()->LoginClick();
+        ASSERT_EQ(m_object.get("AG").toString(), "login.");
+    }
+    // A real right click on an element of the pane, waited for until the pane reported it. A
+    // page just shown may not take input yet: the click is given again until it is reported.
+    static bool rightClick(platform::WebPane* pane, const QString& id)
+    {
+        const QVariantList xy = pane->evaluate(QStringLiteral("(function(){var e=document.getElementById('%1');e.scrollIntoView();"
+                                                              "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                                                   .arg(id))
+                                    .toList();
+        if (xy.size() != 2)
+            return false;
+        int reports = 0;
+        const QMetaObject::Connection c = QObject::connect(pane, &platform::WebPane::contextMenu, [&] { ++reports; });
+        QWidget* input = pane->view()->focusProxy() ? pane->view()->focusProxy() : pane->view();
+        bool ok = false;
+        for (int tries = 0; tries < 10 && !ok; ++tries) {
+            QTest::mouseClick(input, Qt::RightButton, {}, QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())));
+            ok = platform::waitUntil([&] { return reports > 0; }, 1000);
+        }
+        QObject::disconnect(c);
+        return ok;
     }
     FrmPilo_Login* window() { return FrmPilo_Login::instance(); }
     void type(const QString& name, const QString& password)

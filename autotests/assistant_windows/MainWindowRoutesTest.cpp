@@ -12,6 +12,7 @@
 #include "assistant/frame/FrmPilo_Music.h"
 #include "assistant/frame/FrmPilo_WB.h"
 #include "assistant/frame/FrmZUB_Loader.h"
+#include "assistant/frame/WebEditMenu.h"
 #include "common/LangWrap.h"
 #include "platform/Shell.h"
 #include "platform/WebPane.h"
@@ -45,10 +46,7 @@ protected:
     FrmPilo_Main* main() { return FrmPilo_Main::instance(); }
     void logIn()
     {
-        ASSERT_EQ(startStandAlone(), "chat.");
-        type(QStringLiteral("zhangwei@example.com"), QStringLiteral("zw2024pass"));
-        window()->LoginClick();
-        ASSERT_EQ(m_object.get("AG").toString(), "login.");
+        logInMember();
         ASSERT_NE(main(), nullptr);
     }
     QString url(const QString& path) const { return m_service.baseUrl() + path; }
@@ -379,6 +377,25 @@ TEST_F(AssistantMainRoutes, TheSecondLinesLinksLoadItsLoader)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(platform::waitUntil([&] { return main()->isVisible(); }, 20000));
     }
+}
+
+TEST_F(AssistantMainRoutes, ARightClickInThePaneOpensItsEditMenuWithTheMoreServices)
+{
+    logIn();
+    platform::WebPane* pane = showInPane(url(QStringLiteral("/2005/links/pane.asp")));
+    ASSERT_NE(pane, nullptr);
+    WebEditMenu* menu = main()->mnuedit;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(rightClick(pane, QStringLiteral("inform")));
+    ASSERT_TRUE(platform::waitUntil([&] { return menu->isVisible(); }, 5000));
+    bool more = false;
+    for (QAction* a : menu->actions())
+        more = more || (a->menu() == main()->MnuMore);
+    EXPECT_TRUE(more) << "the further services stand under the edit items";
+    // Its commands reach the pane it was opened on: select all.
+    menu->hide();
+    menu->item(6)->trigger();
+    EXPECT_TRUE(platform::waitUntil([&] { return pane->evaluate(QStringLiteral("window.getSelection().toString().length")).toInt() > 0; }, 5000));
 }
 
 } // namespace

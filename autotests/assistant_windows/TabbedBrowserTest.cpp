@@ -17,6 +17,16 @@ protected:
         m_foreign = m_service.baseUrl().replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
         globals().BaseURL = m_service.baseUrl();
     }
+    void TearDown() override
+    {
+        // The window asks before closing several tabs: answered here, not by a box that waits.
+        if (ie() && ie()->visibleTabs().size() > 1) {
+            ScriptedTips tips;
+            tips.answer(TipBoxAnswer::Confirm, QStringLiteral("确信要关闭所有的浏览页面？"));
+            ie()->Unload();
+        }
+        AssistantFixture::TearDown();
+    }
     FrmPilo_IE* ie() { return qobject_cast<FrmPilo_IE*>(platform::findForm(QStringLiteral("FrmPilo_IE"), QLatin1String(kLibraryOwner))); }
     bool waitComplete(int n)
     {

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QString>
 
 #include <chrono>
@@ -61,6 +63,18 @@ LoopbackServer::LoopbackServer()
         record(req);
         res.set_content("<html><head><title>popup</title></head><body>popup</body></html>", "text/html");
     });
+    // A picture of 7 x 4 pixels, and a page that shows it inside a link beside a text box.
+    m_server->Get("/picture.png", [record](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        res.set_content(picturePng().toStdString(), "image/png");
+    });
+    m_server->Get("/pictures", [record](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        res.set_content("<html><body style='margin:0'><a id=link href='/popup?x=1'>"
+                        "<img id=pic src='/picture.png' alt='a green box' style='width:140px;height:80px'></a>"
+                        "<p><input id=box style='width:200px'></p><p id=plain>plain text</p></body></html>",
+                        "text/html");
+    });
     // One request per connection: stopping then never waits for an idle keep-alive.
     m_server->set_keep_alive_max_count(1);
     m_port = m_server->bind_to_any_port("127.0.0.1");
@@ -74,6 +88,17 @@ LoopbackServer::~LoopbackServer()
     m_release = true;
     m_server->stop();
     m_thread.join();
+}
+
+QByteArray LoopbackServer::picturePng()
+{
+    QImage image(7, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QUrl LoopbackServer::url(const QString& pathAndQuery) const

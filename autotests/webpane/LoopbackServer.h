@@ -21,6 +21,8 @@ class Server;
 //   /login      sets the cookie SESSION=abc123 (fetched by the transfer side)
 //   /popup      a page with the title "popup"
 //   /slow       answers only when the server stops (or after 5 s)
+//   /picture.png  a PNG picture of 7 x 4 pixels
+//   /pictures   a page with that picture inside a link, a text box and plain text
 class LoopbackServer {
 public:
     struct Request {
@@ -33,6 +35,8 @@ public:
     LoopbackServer();
     ~LoopbackServer();
 
+    // The bytes of /picture.png.
+    static QByteArray picturePng();
     QUrl url(const QString& pathAndQuery) const;
     QList<Request> requests() const;
     // The last request for this path; empty when there was none.

@@ -374,6 +374,52 @@ TEST_F(WebPaneTest, ContextMenuDraggingAndSelection)
     EXPECT_TRUE(refused("selectstart"));
 }
 
+TEST_F(WebPaneTest, RightClicksReportTheElementTheLinkAndThePicture)
+{
+    LoopbackServer server;
+    QList<ContextMenuEvent> events;
+    QObject::connect(&pane(), &WebPane::contextMenu, [&](const ContextMenuEvent& e) { events << e; });
+    pane().navigate(server.url(QStringLiteral("/pictures")));
+    ASSERT_TRUE(pane().waitForLoad());
+    ASSERT_TRUE(waitUntil([] { return pane().evaluate(QStringLiteral("document.getElementById('pic').complete")).toBool(); }, 5000));
+    auto rightClick = [&](const char* id) {
+        const qsizetype before = events.size();
+        QTest::mouseClick(input(), Qt::RightButton, {}, centreOf(QLatin1String(id)));
+        return waitUntil([&] { return events.size() > before; }, 5000);
+    };
+
+    // The picture inside a link: its address, text, own size, and its bytes as the page fetched them.
+    ASSERT_TRUE(rightClick("pic"));
+    const ContextMenuEvent pic = events.last();
+    EXPECT_EQ(pic.tag, QStringLiteral("IMG"));
+    EXPECT_EQ(pic.id, QStringLiteral("pic"));
+    EXPECT_EQ(pic.imageSrc, server.url(QStringLiteral("/picture.png")).toString());
+    EXPECT_EQ(pic.imageAlt, QStringLiteral("a green box"));
+    EXPECT_EQ(pic.imageWidth, 7);
+    EXPECT_EQ(pic.imageHeight, 4);
+    EXPECT_EQ(pic.imageBytes, LoopbackServer::picturePng().size());
+    EXPECT_TRUE(pic.linkHtml.startsWith(QStringLiteral("<a id=\"link\" href=\"/popup?x=1\">"))) << pic.linkHtml.toStdString();
+    EXPECT_EQ(pic.linkHref, server.url(QStringLiteral("/popup?x=1")).toString());
+    EXPECT_TRUE(pic.outerHtml.startsWith(QStringLiteral("<img id=\"pic\"")));
+
+    // A text box takes the focus; plain text is neither link nor picture.
+    ASSERT_TRUE(rightClick("box"));
+    EXPECT_EQ(events.last().tag, QStringLiteral("INPUT"));
+    EXPECT_EQ(events.last().activeTag, QStringLiteral("INPUT"));
+    ASSERT_TRUE(rightClick("plain"));
+    const ContextMenuEvent plain = events.last();
+    EXPECT_EQ(plain.tag, QStringLiteral("P"));
+    EXPECT_TRUE(plain.linkHtml.isEmpty());
+    EXPECT_TRUE(plain.imageSrc.isEmpty());
+    EXPECT_EQ(plain.imageBytes, -1);
+    EXPECT_EQ(plain.position, centreOf(QStringLiteral("plain")));
+    // No menu of the browser's own shows, and following nothing.
+    pumpFor(200);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMenu*>(w) && w->isVisible());
+    EXPECT_EQ(server.count("/popup"), 0);
+}
+
 TEST_F(WebPaneTest, NavigationEventsAndFormPosts)
 {
     LoopbackServer server;
