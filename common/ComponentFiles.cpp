@@ -201,10 +201,20 @@ bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray* ou
 {
     try {
         QByteArray in = input;
-        if (!path.isEmpty() && QFileInfo::exists(path) && !JpgFileClean(path, strip ? kPictureHeadBytes : 0, in))
-            return false;
+        QByteArray trailerHint;
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            if (!JpgFileClean(path, strip ? kPictureHeadBytes : 0, in))
+                return false;
+            if (strip) {
+                QFile f(path);
+                if (f.open(QIODevice::ReadOnly))
+                    trailerHint = trailerInHead(f.read(kPictureHeadBytes));
+            }
+        }
         QByteArray inflated;
         bool ok = false;
+        // The key a saved signed file passed its check with while it was inflated.
+        QByteArray checkedWithKey;
         {
             StageScope stage(Stage::Inflate, QFileInfo(path).fileName());
             platform::ObjectRef decompressor = platform::createObject(QStringLiteral("KODECOMPRESS.Obj"));
@@ -214,9 +224,13 @@ bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray* ou
                 ok = result.isValid() && decompressor.lastError() == 0 && result.toInt() == 0;
                 if (ok)
                     inflated = args[2].toByteArray();
-            } else {
+            } else if (save) {
                 // Before the decompression component is installed (a first start, or the file
-                // being fetched is the component itself) zlib takes its place.
+                // being fetched is the component itself) zlib takes its place; a signed file is
+                // checked while it inflates, so that it is not read and checked again before use.
+                platform::signing::Check check = platform::signing::Check::Missing;
+                ok = inflateSigned(in, &inflated, inflateCap, trailerHint, &check, &checkedWithKey) == InflateResult::Ok;
+            } else {
                 ok = inflateZlib(in, &inflated, inflateCap) == InflateResult::Ok;
             }
         }
@@ -229,7 +243,8 @@ bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray* ou
             // its check and is fetched again: it needs no wait for the disk. Other files do.
             QString why;
             const bool checkedBeforeUse = platform::signing::payloadLength(inflated) >= 0;
-            if (!(checkedBeforeUse ? platform::replaceCheckedFile(path, inflated, &why) : platform::replaceFile(path, inflated, &why)))
+            if (!(checkedBeforeUse ? platform::replaceCheckedFile(path, inflated, &why, checkedWithKey)
+                                   : platform::replaceFile(path, inflated, &why)))
                 raise(75, QStringLiteral("Path/File access error: ") + why);
         }
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Signature.h"
+
 #include <QByteArray>
 
 namespace common {
@@ -16,14 +18,28 @@ enum class InflateResult {
 // failure `out` is empty.
 InflateResult inflateZlib(const QByteArray& in, QByteArray* out, qint64 cap);
 
+// Inflates a zlib stream of a signed file and checks its signature against the key in force,
+// the one unpacking of the components that are run as code. With the file's trailer known
+// beforehand (`trailerHint`, as the wrapped download's head carries it) the payload is checked
+// while it is inflated, on a second thread; without it, or when the inflated file turns out to
+// carry another trailer, the whole file is checked once inflated. `check` receives how the check
+// went (Missing for a file without a trailer); `checkedWithKey` the key it passed with (empty
+// unless Valid).
+InflateResult inflateSigned(const QByteArray& in, QByteArray* out, qint64 cap, const QByteArray& trailerHint,
+                            platform::signing::Check* check, QByteArray* checkedWithKey);
+
 // A zlib stream of the bytes (level 0-9, -1 for zlib's default).
 QByteArray deflateZlib(const QByteArray& in, int level = 9);
 
 // The wrapped download format: a picture head of 2,700 bytes (thrown away by the receiver)
 // followed by a zlib stream of the file.
 constexpr int kPictureHeadBytes = 2700;
-// The head the service writes: the start of a JPEG picture padded with a comment.
-QByteArray pictureHead();
+// The head the service writes: the start of a JPEG picture padded with a comment. The comment
+// of a signed file's head begins with the file's trailer in hexadecimal, so that a receiver
+// can check the signature while it inflates; a receiver that reads no trailer there ignores it.
+QByteArray pictureHead(const QByteArray& trailer = {});
+// The trailer a head carries; empty when it carries none.
+QByteArray trailerInHead(const QByteArray& head);
 QByteArray wrapForDownload(const QByteArray& file);
 
 } // namespace common

@@ -67,6 +67,10 @@ bool answerComplete(const platform::Inet& inet, qint64 written)
 // the progress.
 void onResponse(platform::Inet& inet)
 {
+    // The job's wait sees the end of the answer as soon as the handler returns.
+    struct WakeAtEnd {
+        ~WakeAtEnd() { platform::wakeWaits(); }
+    } wakeAtEnd;
     g_flags.received = true;
     QPointer<FrmInetB> w = g_window;
     QPointer<platform::Inet> transfer(&inet);

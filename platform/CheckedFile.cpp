@@ -11,7 +11,10 @@
 #include <cstring>
 #include <mutex>
 
+#include <vector>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -67,6 +70,33 @@ bool sameBytes(const CheckedFile& copy, const QByteArray& bytes)
     return same;
 }
 
+// Whether the file holds exactly the bytes of the copy, read and compared piece by piece: a
+// check that hands no bytes back holds neither whole in memory (called under g_mutex, which
+// guards the pieces).
+bool sameFileBytes(const QString& file, const CheckedFile& copy)
+{
+    constexpr qint64 kPiece = 256 * 1024;
+    static std::vector<char> fromFile(kPiece);
+    static std::vector<char> fromCopy(kPiece);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && st.st_size == copy.size() && copy.size() > 0;
+    for (qint64 at = 0; same && at < copy.size();) {
+        const qint64 want = std::min(kPiece, copy.size() - at);
+        const ssize_t a = ::pread(fd, fromFile.data(), size_t(want), off_t(at));
+        const ssize_t b = ::pread(copy.descriptor(), fromCopy.data(), size_t(want), off_t(at));
+        same = a > 0 && a == b && std::memcmp(fromFile.data(), fromCopy.data(), size_t(a)) == 0;
+        at += a > 0 ? a : 0;
+    }
+    // Nothing may have been added behind the compared bytes meanwhile.
+    char extra = 0;
+    same = same && ::pread(fd, &extra, 1, off_t(copy.size())) == 0;
+    ::close(fd);
+    return same;
+}
+
 } // namespace
 
 CheckedFile::~CheckedFile()
@@ -75,6 +105,8 @@ CheckedFile::~CheckedFile()
         ::close(m_fd);
 }
 
+static QString tableName(const QString& path) { return QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath()); }
+
 std::shared_ptr<const CheckedFile> checkFile(const QString& path, signing::Check* check, QByteArray* bytesOut)
 {
     signing::Check dummy;
@@ -82,7 +114,16 @@ std::shared_ptr<const CheckedFile> checkFile(const QString& path, signing::Check
     result = signing::Check::Unreadable;
     if (path.trimmed().isEmpty())
         return {};
-    const QString file = QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath());
+    const QString file = tableName(path);
+    const QByteArray key = signing::publicKey();
+    if (!bytesOut) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        const auto found = table().constFind(file);
+        if (found != table().constEnd() && found->key == key && sameFileBytes(file, *found->copy)) {
+            result = signing::Check::Valid;
+            return found->copy;
+        }
+    }
     QByteArray bytes;
     {
         QFile f(file);
@@ -92,7 +133,6 @@ std::shared_ptr<const CheckedFile> checkFile(const QString& path, signing::Check
         if (f.error() != QFileDevice::NoError)
             return {};
     }
-    const QByteArray key = signing::publicKey();
 
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto found = table().constFind(file);
@@ -122,8 +162,17 @@ std::shared_ptr<const CheckedFile> checkFile(const QString& path, signing::Check
     return copy;
 }
 
-bool replaceCheckedFile(const QString& path, const QByteArray& bytes, QString* error)
+bool replaceCheckedFile(const QString& path, const QByteArray& bytes, QString* error, const QByteArray& checkedWithKey)
 {
+    // The copy that stands for the checked file is made before the file is in place, so the
+    // record never names bytes other than the ones checked.
+    std::shared_ptr<const CheckedFile> copy;
+    const bool recorded = !checkedWithKey.isEmpty() && checkedWithKey == signing::publicKey() && !bytes.isEmpty();
+    if (recorded) {
+        const int fd = sealedCopy(bytes);
+        if (fd >= 0)
+            copy.reset(new CheckedFile(fd, bytes.size()));
+    }
     QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
     if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush() ||
         !temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -134,6 +183,12 @@ bool replaceCheckedFile(const QString& path, const QByteArray& bytes, QString* e
         return false;
     }
     temporary.setAutoRemove(false);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // A file written over drops whatever was recorded of its earlier bytes.
+    if (copy)
+        table().insert(tableName(path), Entry{checkedWithKey, copy});
+    else
+        table().remove(tableName(path));
     return true;
 }
 

@@ -27,6 +27,7 @@ public:
 
 private:
     friend std::shared_ptr<const CheckedFile> checkFile(const QString&, signing::Check*, QByteArray*);
+    friend bool replaceCheckedFile(const QString&, const QByteArray&, QString*, const QByteArray&);
     CheckedFile(int fd, qint64 size) : m_fd(fd), m_size(size) {}
     int m_fd = -1;
     qint64 m_size = 0;
@@ -41,7 +42,11 @@ std::shared_ptr<const CheckedFile> checkFile(const QString& path, signing::Check
 // Writes a file that is checked before every use (a component): to a temporary file beside it,
 // then renamed over it, as replaceFile does, but without waiting for the disk. A file that a
 // crash leaves damaged fails its check, counts as missing and is fetched again.
-bool replaceCheckedFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// `checkedWithKey`: the key in force that these very bytes were just checked against in this
+// process (while they were inflated); the file is then recorded as checked, so the checks
+// before its registration and its load compare bytes instead of computing the signature again.
+bool replaceCheckedFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                        const QByteArray& checkedWithKey = {});
 
 // How many times a signature has been computed in this process (for tests).
 int signatureChecksMade();

@@ -5,7 +5,10 @@
 #include "platform/Timer.h"
 #include "platform/Wait.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QHostAddress>
+#include <QThread>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -109,6 +112,29 @@ void noteTransferProgress()
     g_lastTransferProgress = std::chrono::steady_clock::now();
 }
 
+// The managers the transfers of the main thread share, one for each way out (direct, or a
+// proxy): each keeps its connections open for the next transfer, and a transfer no longer pays
+// for a manager and a network thread of its own. They end with the application.
+QNetworkAccessManager* sharedManager(const QNetworkProxy& proxy)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    static QHash<QString, QPointer<QNetworkAccessManager>> managers;
+    const QString key = QStringList{QString::number(int(proxy.type())), proxy.hostName(), QString::number(proxy.port()),
+                                    proxy.user(), proxy.password()}
+                            .join(QChar(0));
+    QPointer<QNetworkAccessManager>& manager = managers[key];
+    if (!manager) {
+        manager = new QNetworkAccessManager(app);
+        manager->setProxy(proxy);
+        manager->setCookieJar(cookieStore());
+        // setCookieJar adopts the store; it must outlive every manager.
+        cookieStore()->setParent(nullptr);
+    }
+    return manager;
+}
+
 } // namespace
 
 bool inetTransferActive(int withinMs)
@@ -127,9 +153,9 @@ Inet::~Inet()
 {
     dropReply();
     // The cookie store belongs to the process, not to this object's manager.
-    if (m_manager && cookieStore()->parent() == m_manager.get())
+    if (m_ownManager && cookieStore()->parent() == m_ownManager.get())
         cookieStore()->setParent(nullptr);
-    m_manager.reset();
+    m_ownManager.reset();
 }
 
 QUrl Inet::toUrl(const QString& address)
@@ -261,13 +287,18 @@ bool Inet::start(const QString& url, const QByteArray& verb, const QByteArray& d
         return false;
     }
 
+    const QNetworkProxy proxy = proxyFor(target);
+    m_manager = sharedManager(proxy);
     if (!m_manager) {
-        m_manager = std::make_unique<QNetworkAccessManager>();
-        m_manager->setCookieJar(cookieStore());
-        // setCookieJar adopts the store; it must outlive every transfer object.
-        cookieStore()->setParent(nullptr);
+        if (!m_ownManager) {
+            m_ownManager = std::make_unique<QNetworkAccessManager>();
+            m_ownManager->setCookieJar(cookieStore());
+            // setCookieJar adopts the store; it must outlive every transfer object.
+            cookieStore()->setParent(nullptr);
+        }
+        m_ownManager->setProxy(proxy);
+        m_manager = m_ownManager.get();
     }
-    m_manager->setProxy(proxyFor(target));
 
     QNetworkRequest request(target);
     // Answers are read as they stand, never compressed on the way.

@@ -130,7 +130,10 @@ private:
     qint64 timeoutMs() const;
     void restartTimeout();
 
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    // The manager of this object's transfers: one shared by the transfers of the main thread
+    // that go the same way (kept-alive connections serve the next transfer), else its own.
+    QPointer<QNetworkAccessManager> m_manager;
+    std::unique_ptr<QNetworkAccessManager> m_ownManager;
     QPointer<QNetworkReply> m_reply;
     Timer* m_timer = nullptr;
     int m_requestTimeout = DefaultRequestTimeout;

@@ -11,6 +11,7 @@
 #include <sodium.h>
 
 #include <cctype>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -130,6 +131,85 @@ Check checkBytes(const QByteArray& fileBytes, const QByteArray& key)
     const int rc = crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.constData()),
                                                quint64(message.size()), reinterpret_cast<const unsigned char*>(k.constData()));
     return rc == 0 ? Check::Valid : Check::Invalid;
+}
+
+struct StreamedCheck::State {
+    crypto_hash_sha512_state hash;
+};
+
+StreamedCheck::StreamedCheck(const QByteArray& signature, const QByteArray& key)
+    : m_state(std::make_unique<State>()), m_signature(signature), m_key(key.isEmpty() ? publicKey() : key)
+{
+    ensureSodium();
+    // The hash of an Ed25519 check covers the signature's point, the key, then the message.
+    crypto_hash_sha512_init(&m_state->hash);
+    if (m_signature.size() == kSignatureBytes && m_key.size() == kPublicKeyBytes) {
+        crypto_hash_sha512_update(&m_state->hash, reinterpret_cast<const unsigned char*>(m_signature.constData()), 32);
+        crypto_hash_sha512_update(&m_state->hash, reinterpret_cast<const unsigned char*>(m_key.constData()), 32);
+    }
+    crypto_hash_sha512_update(&m_state->hash, reinterpret_cast<const unsigned char*>(kContext), sizeof(kContext));
+}
+
+StreamedCheck::~StreamedCheck() = default;
+
+void StreamedCheck::addPayload(const char* data, qint64 length)
+{
+    if (!m_state || length <= 0)
+        return;
+    crypto_hash_sha512_update(&m_state->hash, reinterpret_cast<const unsigned char*>(data), quint64(length));
+    m_payloadBytes += length;
+}
+
+Check StreamedCheck::finish()
+{
+    if (!m_state || m_signature.size() != kSignatureBytes || m_key.size() != kPublicKeyBytes || !ensureSodium())
+        return Check::Invalid;
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512_final(&m_state->hash, digest);
+    m_state.reset();
+
+    const auto* r = reinterpret_cast<const unsigned char*>(m_signature.constData());
+    const auto* s = r + 32;
+    const auto* a = reinterpret_cast<const unsigned char*>(m_key.constData());
+    // S must be a canonical scalar (below the group order): reducing it changes nothing.
+    unsigned char wide[64] = {};
+    std::memcpy(wide, s, 32);
+    unsigned char reduced[32];
+    crypto_core_ed25519_scalar_reduce(reduced, wide);
+    if (sodium_memcmp(reduced, s, 32) != 0)
+        return Check::Invalid;
+    // R and A: canonical encodings of points of the main subgroup, not of small order.
+    if (!crypto_core_ed25519_is_valid_point(r) || !crypto_core_ed25519_is_valid_point(a))
+        return Check::Invalid;
+    unsigned char h[32];
+    crypto_core_ed25519_scalar_reduce(h, digest);
+    // [S]B == R + [h]A, compared as encodings.
+    unsigned char sb[32];
+    unsigned char ha[32];
+    unsigned char rha[32];
+    if (crypto_scalarmult_ed25519_base_noclamp(sb, s) != 0 || crypto_scalarmult_ed25519_noclamp(ha, h, a) != 0 ||
+        crypto_core_ed25519_add(rha, r, ha) != 0)
+        return Check::Invalid;
+    return crypto_verify_32(sb, rha) == 0 ? Check::Valid : Check::Invalid;
+}
+
+QByteArray trailerOf(const QByteArray& fileBytes)
+{
+    const qint64 length = payloadLength(fileBytes);
+    return length < 0 ? QByteArray() : fileBytes.mid(length);
+}
+
+qint64 trailerPayloadLength(const QByteArray& trailer)
+{
+    if (trailer.size() != kTrailerBytes || !hasMarker(trailer))
+        return -1;
+    const qint64 length = qFromLittleEndian<qint64>(trailer.constData() + kSignatureBytes);
+    return length >= 0 ? length : -1;
+}
+
+QByteArray trailerSignature(const QByteArray& trailer)
+{
+    return trailerPayloadLength(trailer) < 0 ? QByteArray() : trailer.left(kSignatureBytes);
 }
 
 QByteArray sign(const QByteArray& payload, const QByteArray& secretKey)

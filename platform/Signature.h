@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace platform {
 
 // Code signatures of the files the programs fetch to run as code: an Ed25519 signature
@@ -54,6 +56,43 @@ qint64 payloadLength(const QByteArray& fileBytes);
 // The payload followed by a trailer signed with the secret key. An existing trailer of the
 // payload is replaced, so signing twice gives the same file as signing once.
 QByteArray sign(const QByteArray& payload, const QByteArray& secretKey);
+
+// The check of a signature made while the payload is still being produced (inflated): the
+// payload comes in pieces, in order, and is never held whole by the check. It decides exactly
+// as checkBytes does: the same message (the context text, then the payload), the same key, a
+// plain Ed25519 signature. The hash of that check begins with the signature's first half, so
+// the signature must be known before the first piece: a file whose signature turns out to be
+// another than the one given is checked again whole (checkBytes).
+class StreamedCheck {
+public:
+    // `signature`: the 64 bytes the file's trailer carries; `key`: the key in force when empty.
+    explicit StreamedCheck(const QByteArray& signature, const QByteArray& key = {});
+    ~StreamedCheck();
+    StreamedCheck(const StreamedCheck&) = delete;
+    StreamedCheck& operator=(const StreamedCheck&) = delete;
+
+    // The next piece of the payload (not of the trailer).
+    void addPayload(const char* data, qint64 length);
+    qint64 payloadBytes() const { return m_payloadBytes; }
+    // Valid or Invalid, once all the payload was given; the check ends with it.
+    Check finish();
+
+    QByteArray signature() const { return m_signature; }
+    QByteArray key() const { return m_key; }
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    QByteArray m_signature;
+    QByteArray m_key;
+    qint64 m_payloadBytes = 0;
+};
+
+// The 80-byte trailer of a signed file; empty when the bytes carry no well-formed one.
+QByteArray trailerOf(const QByteArray& fileBytes);
+// The signature and the payload length a trailer holds (-1 and empty when it is none).
+QByteArray trailerSignature(const QByteArray& trailer);
+qint64 trailerPayloadLength(const QByteArray& trailer);
 
 // Hexadecimal text of keys, as the key files and the setting hold them; an empty array
 // when the text is not exactly the expected number of hexadecimal digits.

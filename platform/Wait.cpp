@@ -157,6 +157,12 @@ bool waitUntil(const std::function<bool()>& condition, qint64 timeoutMs)
     }
 }
 
+void wakeWaits()
+{
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
+        dispatcher->wakeUp();
+}
+
 void pumpFor(qint64 ms) { waitUntil({}, ms); }
 
 } // namespace platform

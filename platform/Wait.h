@@ -14,6 +14,10 @@ void pump();
 // wait's), so a test neither sleeps through nor hangs on a time-out.
 bool waitUntil(const std::function<bool()>& condition, qint64 timeoutMs);
 
+// Lets the wait that is running a handler see at once what the handler has made true: the
+// pass of the event loop it is in returns instead of blocking until the next event.
+void wakeWaits();
+
 // Waits the given time while processing events.
 void pumpFor(qint64 ms);
 

@@ -1,6 +1,9 @@
 #include "common/Inflate.h"
 
+#include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace common;
 
@@ -47,4 +50,97 @@ TEST(Inflate, WrappedDownloadIsAPictureHeadAndAStream)
     QByteArray out;
     EXPECT_EQ(inflateZlib(wrapped.mid(kPictureHeadBytes), &out, 1 << 20), InflateResult::Ok);
     EXPECT_EQ(out, file);
+}
+
+TEST(Inflate, ASignedFilesHeadCarriesItsTrailer)
+{
+    const platform::signing::KeyPair pair = platform::signing::generateKeyPair();
+    const QByteArray file = platform::signing::sign("component bytes", pair.secretKey);
+    const QByteArray trailer = platform::signing::trailerOf(file);
+    const QByteArray wrapped = wrapForDownload(file);
+    const QByteArray head = wrapped.left(kPictureHeadBytes);
+    EXPECT_EQ(head, pictureHead(trailer));
+    EXPECT_EQ(trailerInHead(head), trailer);
+    // Still the same picture head: a JPEG start and one comment to its end.
+    EXPECT_EQ(head.left(24), pictureHead().left(24));
+    QByteArray out;
+    EXPECT_EQ(inflateZlib(wrapped.mid(kPictureHeadBytes), &out, 1 << 20), InflateResult::Ok);
+    EXPECT_EQ(out, file);
+    // An unsigned file's head, and a head whose trailer text is damaged, carry none.
+    EXPECT_EQ(wrapForDownload("plain").left(kPictureHeadBytes), pictureHead());
+    EXPECT_TRUE(trailerInHead(pictureHead()).isEmpty());
+    QByteArray damaged = head;
+    damaged[24 + 30] = 'z';
+    EXPECT_TRUE(trailerInHead(damaged).isEmpty());
+    EXPECT_TRUE(trailerInHead(head.left(100)).isEmpty());
+}
+
+TEST(Inflate, ASignedFileIsCheckedAsItInflates)
+{
+    namespace signing = platform::signing;
+    const signing::KeyPair pair = signing::generateKeyPair();
+    const signing::KeyPair other = signing::generateKeyPair();
+    signing::setPublicKeyOverride(pair.publicKey);
+    // Several megabytes, so that the stream comes out in many pieces.
+    QByteArray payload;
+    for (int i = 0; i < 600000; ++i)
+        payload += QByteArray::number(i * 7919 % 1000003) + ' ';
+    const QByteArray file = signing::sign(payload, pair.secretKey);
+    QByteArray tampered = file;
+    tampered[payload.size() / 3] = char(tampered[payload.size() / 3] ^ 0x20);
+    const QByteArray otherFile = signing::sign(payload + "!", pair.secretKey);
+    const QByteArray foreign = signing::sign(payload, other.secretKey);
+    // A trailer that claims a far shorter file: its room is outgrown while it is hashed.
+    const QByteArray shortClaim = signing::trailerOf(signing::sign("short", pair.secretKey));
+
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QByteArray hint;
+        qint64 cap;
+        InflateResult result;
+        signing::Check check;
+    };
+    const Case cases[] = {
+        {"its own trailer", file, signing::trailerOf(file), 64 << 20, InflateResult::Ok, signing::Check::Valid},
+        {"no trailer known", file, {}, 64 << 20, InflateResult::Ok, signing::Check::Valid},
+        {"another file's trailer", file, signing::trailerOf(otherFile), 64 << 20, InflateResult::Ok, signing::Check::Valid},
+        {"a trailer claiming less", file, shortClaim, 64 << 20, InflateResult::Ok, signing::Check::Valid},
+        {"a changed byte", tampered, signing::trailerOf(tampered), 64 << 20, InflateResult::Ok, signing::Check::Invalid},
+        {"another key", foreign, signing::trailerOf(foreign), 64 << 20, InflateResult::Ok, signing::Check::Invalid},
+        {"unsigned", payload, shortClaim, 64 << 20, InflateResult::Ok, signing::Check::Missing},
+        {"over the cap", file, signing::trailerOf(file), file.size() - 1, InflateResult::TooLarge, signing::Check::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray out;
+        QByteArray key = "x";
+        signing::Check check = signing::Check::Unreadable;
+        EXPECT_EQ(inflateSigned(deflateZlib(c.file, 1), &out, c.cap, c.hint, &check, &key), c.result);
+        EXPECT_EQ(check, c.check);
+        EXPECT_EQ(key, c.check == signing::Check::Valid ? pair.publicKey : QByteArray());
+        if (c.result == InflateResult::Ok)
+            EXPECT_EQ(out, c.file);
+    }
+    // A head is not signed: a trailer that claims the largest length there is changes nothing.
+    QByteArray huge = signing::trailerOf(file);
+    qToLittleEndian<qint64>(std::numeric_limits<qint64>::max(), huge.data() + signing::kSignatureBytes);
+    {
+        QByteArray out;
+        QByteArray key;
+        signing::Check check = signing::Check::Unreadable;
+        EXPECT_EQ(inflateSigned(deflateZlib(file, 1), &out, 64 << 20, huge, &check, &key), InflateResult::Ok);
+        EXPECT_EQ(check, signing::Check::Valid);
+    }
+    // A stream cut short gives nothing, whatever its head announced.
+    QByteArray out;
+    QByteArray key;
+    signing::Check check = signing::Check::Unreadable;
+    const QByteArray stream = deflateZlib(file, 1);
+    EXPECT_EQ(inflateSigned(stream.left(stream.size() / 2), &out, 64 << 20, signing::trailerOf(file), &check, &key),
+              InflateResult::Damaged);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_NE(check, signing::Check::Valid);
+    EXPECT_TRUE(key.isEmpty());
+    signing::setPublicKeyOverride({});
 }

@@ -2,6 +2,8 @@
 // registered or loaded afterwards is exactly what was checked.
 #include "ComponentFixture.h"
 
+#include "common/ComponentFiles.h"
+#include "common/Inflate.h"
 #include "platform/CheckedFile.h"
 #include "platform/Signature.h"
 
@@ -58,6 +60,30 @@ TEST_F(CheckedFiles, AStartChecksEachContentOnceWhateverTheCallsAre)
     writeBytes(m_path, m_good);
     EXPECT_TRUE(verifyFileSignature(m_path));
     EXPECT_EQ(signatureChecksMade(), before + 4);
+}
+
+TEST_F(CheckedFiles, AFileCheckedWhileItWasUnpackedIsCheckedOnlyAgainWhenItChanges)
+{
+    writeBytes(m_path, common::wrapForDownload(m_good));
+    const int before = signatureChecksMade();
+    ASSERT_TRUE(common::FileDeCompress(m_path, {}, nullptr, true, true, 64 << 20));
+    EXPECT_EQ(readBytes(m_path), m_good);
+    EXPECT_TRUE(verifyFileSignature(m_path));
+    EXPECT_EQ(registerComponent(m_path), RegistrationCode::Registered);
+    EXPECT_TRUE(createObject("QEMPROBE.ProbeCls"));
+    EXPECT_EQ(signatureChecksMade(), before);
+
+    // Bytes that change on disk afterwards are checked afresh, and refused.
+    writeBytes(m_path, m_tampered);
+    EXPECT_FALSE(verifyFileSignature(m_path));
+    EXPECT_EQ(signatureChecksMade(), before + 1);
+
+    // A file that fails while it is unpacked is written, but nothing stands for a check of it.
+    writeBytes(m_path, common::wrapForDownload(m_tampered));
+    ASSERT_TRUE(common::FileDeCompress(m_path, {}, nullptr, true, true, 64 << 20));
+    EXPECT_EQ(readBytes(m_path), m_tampered);
+    EXPECT_FALSE(verifyFileSignature(m_path));
+    EXPECT_EQ(signatureChecksMade(), before + 2);
 }
 
 TEST_F(CheckedFiles, WhatIsLoadedIsTheCopyThatWasChecked)

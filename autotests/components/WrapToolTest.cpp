@@ -47,9 +47,10 @@ TEST(WrapTool, SignsWrapsAndKeepsOneManifestLinePerComponent)
     ASSERT_EQ(runWrap(args, &errors), 0) << errors.toStdString();
 
     const QByteArray wrapped = readBytes(out + "/QemProbe2010.jpg");
-    EXPECT_EQ(wrapped.left(common::kPictureHeadBytes), common::pictureHead());
     QByteArray inflated;
     ASSERT_EQ(common::inflateZlib(wrapped.mid(common::kPictureHeadBytes), &inflated, 64 << 20), common::InflateResult::Ok);
+    // The head announces the trailer, so that a receiver checks the file as it inflates it.
+    EXPECT_EQ(wrapped.left(common::kPictureHeadBytes), common::pictureHead(signing::trailerOf(inflated)));
     EXPECT_EQ(inflated, readBytes(out + "/QemProbe2010.dll"));
     EXPECT_EQ(signing::checkBytes(inflated, pair.publicKey), signing::Check::Valid);
     EXPECT_EQ(signing::checkBytes(inflated), signing::Check::Invalid); // not the built-in key
