@@ -175,6 +175,17 @@ TEST_F(MainWindowLinks, ThePaneRefusesBlockedKeysAndTheContextMenu)
     // The engine takes the focus on its own time.
     ASSERT_TRUE(platform::waitUntil([&] { return pane->evaluate(QStringLiteral("document.hasFocus()")).toBool(); }, 5000));
     QSignalSpy keys(pane, &platform::WebPane::keyDown);
+    // A busy engine may drop the first keys it is given before it takes input: a harmless key
+    // until one is reported, then a clean start.
+    bool ready = false;
+    for (int tries = 0; tries < 10 && !ready; ++tries) {
+        QTest::keyClick(input, Qt::Key_Shift);
+        ready = platform::waitUntil([&] { return keys.count() > 0; }, 1000);
+    }
+    ASSERT_TRUE(ready);
+    platform::pumpFor(300);
+    keys.clear();
+    ASSERT_TRUE(pane->evaluate(QStringLiteral("window.seen=[];true")).toBool());
 
     // Esc does nothing; F5 and Ctrl combinations reach the page as 67, except Ctrl+End and
     // Ctrl+Home; keys that are not blocked pass.
@@ -202,8 +213,12 @@ TEST_F(MainWindowLinks, ThePaneRefusesBlockedKeysAndTheContextMenu)
     EXPECT_EQ(m_service.requestsTo(QStringLiteral("/Qem/Index")).size(), 1);
 
     // A right click shows no menu: the page sees it refused, and no menu of ours opens.
-    QTest::mouseClick(input, Qt::RightButton, {}, QPoint(100, 100));
-    ASSERT_TRUE(platform::waitUntil([&] { return pane->evaluate(QStringLiteral("menus.length")).toInt() > 0; }, 5000));
+    bool clicked = false;
+    for (int tries = 0; tries < 10 && !clicked; ++tries) {
+        QTest::mouseClick(input, Qt::RightButton, {}, QPoint(100, 100));
+        clicked = platform::waitUntil([&] { return pane->evaluate(QStringLiteral("menus.length")).toInt() > 0; }, 1000);
+    }
+    ASSERT_TRUE(clicked);
     EXPECT_TRUE(pane->evaluate(QStringLiteral("menus[0]")).toBool());
     platform::pumpFor(200);
     for (QWidget* w : QApplication::topLevelWidgets())
