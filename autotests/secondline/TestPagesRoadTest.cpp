@@ -11,6 +11,7 @@
 #include "secondline/core/MainPages.h"
 #include "secondline/core/MemberLogin.h"
 #include "secondline/core/TestPages.h"
+#include "secondline/frame/FrmTest.h"
 #include "secondline/frame/FrmUrLogin.h"
 #include "secondline/frame/TestActions.h"
 #include "secondline/frame/frmBrowser.h"
@@ -365,3 +366,35 @@ TEST_F(TestPagesRoad, DeletingAResultClearsItsRowAndListEntryOrSaysItFailed)
     EXPECT_EQ(posts.last().body, QStringLiteral("txtid=7"));
     EXPECT_TRUE(main->isEnabled());
 }
+
+TEST_F(TestPagesRoad, AStartOpensTheTestWindowOnItsQuestionnaire)
+{
+    FrmMain* main = start();
+    ASSERT_NE(main, nullptr);
+    signIn();
+    ASSERT_TRUE(openTest(main, 7, QStringLiteral("情绪稳定性测验 ES")));
+    ASSERT_TRUE(waitFor([&] { return hasButton(main, "cmdteststart"); }));
+
+    // The real test window: its one page holds the questionnaire from the test's definition, the
+    // self-evaluation, the instruction and the item area, the questionnaire shown first.
+    UserCmd_TestStart();
+    ASSERT_TRUE(waitFor([] { return FrmTest::current() && FrmTest::current()->isVisible(); }, 60000));
+    platform::WebPane* page = FrmTest::current()->WB();
+    ASSERT_TRUE(waitFor([&] {
+        for (const char* id : {"FrmTestStart", "EVA", "instruction", "testshow", "txtques1", "eva9_value"})
+            if (!page->hasElement(QLatin1String(id)))
+                return false;
+        return true;
+    }, 60000));
+    EXPECT_EQ(page->elementStyle(QStringLiteral("EVA"), QStringLiteral("display")), QStringLiteral("none"));
+    EXPECT_EQ(page->elementStyle(QStringLiteral("instruction"), QStringLiteral("display")), QStringLiteral("none"));
+    EXPECT_EQ(page->elementStyle(QStringLiteral("testshow"), QStringLiteral("display")), QStringLiteral("none"));
+    EXPECT_FALSE(main->isVisible());
+
+    // Closed before any answer: nothing is saved and the main window is back.
+    FrmTest::current()->Unload();
+    EXPECT_TRUE(waitFor([&] { return main->isVisible(); }));
+    EXPECT_TRUE(m_service.requestsTo(QStringLiteral("/test/datasave_temp.asp")).isEmpty());
+    EXPECT_TRUE(common::recordedReports().isEmpty());
+}
+
