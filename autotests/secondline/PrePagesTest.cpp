@@ -265,7 +265,8 @@ TEST_F(PrePages, QuestionnaireBlocksUntilCompleteThenPostsEveryField)
     EXPECT_TRUE(m_service.requestsTo(QLatin1String(kQuesPage)).isEmpty());
     EXPECT_TRUE(shown(QStringLiteral("QUES")));
 
-    m_pane->setElementValue(QStringLiteral("txturleader"), QStringLiteral("2"));
+    ASSERT_TRUE(m_pane->setElementValue(QStringLiteral("txturleader"), QStringLiteral("2")));
+    ASSERT_TRUE(platform::waitUntil([&] { return m_pane->elementValue(QStringLiteral("txturleader")) == QLatin1String("2"); }, 20000));
     click(m_pane.get(), QStringLiteral("cmdnext_ques"));
     ASSERT_TRUE(platform::waitUntil([&] { return shown(QStringLiteral("EVA")); }, 20000));
     EXPECT_FALSE(shown(QStringLiteral("QUES")));
