@@ -66,11 +66,9 @@ FrmExp::FrmExp() : platform::Form(QStringLiteral("FrmExp"), QLatin1String(kOwner
     g_exp = this;
     m_wb = new platform::WebPane(this);
     m_wb->setObjectName(QStringLiteral("WB"));
-    m_wb->setKeyRules(pageKeyRules());
-    m_wb->setSelectionAllowed(false);
     // Every INPUT click is the window's; the reply box is ticked by its button (a button inside
     // a label never ticks the label's box in this engine).
-    m_wb->setInputRules({true, {}, false});
+    programPageRules(m_wb);
     connect(m_wb, &platform::WebPane::inputClicked, this,
             [this](const QString& tag, const QString& id, const QString&, const QString&) { mdocDocument_onclick(tag, id); },
             Qt::QueuedConnection);

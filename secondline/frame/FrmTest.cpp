@@ -59,10 +59,8 @@ FrmTest::FrmTest() : platform::Form(QStringLiteral("FrmTest"), QLatin1String(kOw
     setBackColor(kFrameBackground);
     m_wb = new platform::WebPane(this);
     m_wb->setObjectName(QStringLiteral("WB"));
-    m_wb->setKeyRules(pageKeyRules());
-    m_wb->setSelectionAllowed(false);
     // Every INPUT click is the program's; its own action never happens.
-    m_wb->setInputRules({true, {}, false});
+    programPageRules(m_wb);
     connect(m_wb, &platform::WebPane::inputClicked, this,
             [this](const QString& tag, const QString& id, const QString&, const QString& value) { mdocDocument_onclick(tag, id, value); },
             Qt::QueuedConnection);

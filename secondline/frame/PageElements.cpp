@@ -107,6 +107,13 @@ platform::KeyRules pageKeyRules()
     return {f5, ctrl};
 }
 
+void programPageRules(platform::WebPane* browser)
+{
+    browser->setKeyRules(pageKeyRules());
+    browser->setSelectionAllowed(false);
+    browser->setInputRules({true, {}, false});
+}
+
 void toggleMaximised(QWidget* window)
 {
     if (window->isMaximized())

@@ -41,6 +41,9 @@ inline constexpr const char* kAgentTag = "QEM/ZUBb.";
 // The key rules of the library's panes: F5 and every key with Ctrl reach the page as 67, and do
 // nothing else.
 platform::KeyRules pageKeyRules();
+// The rules of a window's page that the program runs alone: the library's key rules, no text
+// selection, and every INPUT click reported to the program with its own action cancelled.
+void programPageRules(platform::WebPane* browser);
 // A double click on a window's body: maximised windows come back to their size, others maximise.
 void toggleMaximised(QWidget* window);
 
