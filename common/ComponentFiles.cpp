@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QVariantList>
 #include <limits>
+#include <optional>
 
 namespace common {
 
@@ -215,6 +216,9 @@ bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray* ou
         bool ok = false;
         // The key a saved signed file passed its check with while it was inflated.
         QByteArray checkedWithKey;
+        // A signed file being written while it inflates, and whether all of it was.
+        std::optional<platform::CheckedFileWriter> writer;
+        bool written = false;
         {
             StageScope stage(Stage::Inflate, QFileInfo(path).fileName());
             platform::ObjectRef decompressor = platform::createObject(QStringLiteral("KODECOMPRESS.Obj"));
@@ -227,9 +231,16 @@ bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray* ou
             } else if (save) {
                 // Before the decompression component is installed (a first start, or the file
                 // being fetched is the component itself) zlib takes its place; a signed file is
-                // checked while it inflates, so that it is not read and checked again before use.
+                // checked while it inflates, so that it is not read and checked again before use,
+                // and written out as it inflates.
                 platform::signing::Check check = platform::signing::Check::Missing;
-                ok = inflateSigned(in, &inflated, inflateCap, trailerHint, &check, &checkedWithKey) == InflateResult::Ok;
+                if (!trailerHint.isEmpty())
+                    writer.emplace(path);
+                ByteSink sink;
+                if (writer && writer->isOpen())
+                    sink = [&writer](const char* piece, qint64 length) { return writer->append(piece, length); };
+                ok = inflateSigned(in, &inflated, inflateCap, trailerHint, &check, &checkedWithKey, sink, &written) ==
+                     InflateResult::Ok;
             } else {
                 ok = inflateZlib(in, &inflated, inflateCap) == InflateResult::Ok;
             }
@@ -243,8 +254,14 @@ bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray* ou
             // its check and is fetched again: it needs no wait for the disk. Other files do.
             QString why;
             const bool checkedBeforeUse = platform::signing::payloadLength(inflated) >= 0;
-            if (!(checkedBeforeUse ? platform::replaceCheckedFile(path, inflated, &why, checkedWithKey)
-                                   : platform::replaceFile(path, inflated, &why)))
+            bool done = false;
+            if (checkedBeforeUse && written)
+                done = writer->commit(inflated, &why, checkedWithKey);
+            else if (checkedBeforeUse)
+                done = platform::replaceCheckedFile(path, inflated, &why, checkedWithKey);
+            else
+                done = platform::replaceFile(path, inflated, &why);
+            if (!done)
                 raise(75, QStringLiteral("Path/File access error: ") + why);
         }
         return true;

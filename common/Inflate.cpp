@@ -3,35 +3,182 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <limits>
 #include <mutex>
+#include <functional>
+#include <optional>
+#include <vector>
+#include <limits>
 #include <thread>
 
 namespace common {
 
 namespace {
-constexpr qint64 kChunk = 256 * 1024;
+// Inflated per step; the followers see the output grow by this much at a time, so it bounds
+// how far behind they can be when the stream ends.
+constexpr qint64 kChunk = 64 * 1024;
 // zlib counts in 32-bit units; feed and take at most this much per call.
 constexpr qint64 kMaxStep = std::numeric_limits<uInt>::max() / 2;
 } // namespace
 
 namespace {
 
-// Told of the inflated bytes as they grow, and around each move of the buffer that holds them.
-class InflateFeed {
+// Threads kept for the followers of the next inflation: starting a thread costs about as much
+// as hashing a small file. A kept thread sleeps until it is given a job; the pool lives as long
+// as the process (it is never destroyed, so no thread outlives what it waits on).
+class FollowerThreads {
 public:
-    virtual ~InflateFeed() = default;
-    virtual void produced(const char* base, qint64 bytes) = 0;
-    // Returns once nothing reads the buffer any more, until moved().
-    virtual void beforeMove() = 0;
-    virtual void moved(const char* base) = 0;
-    // The stream has ended; returns once nothing reads the buffer any more.
-    virtual void ended() = 0;
+    static void run(std::function<void()> job)
+    {
+        static FollowerThreads* threads = new FollowerThreads;
+        threads->post(std::move(job));
+    }
+
+private:
+    struct Kept {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::function<void()> job;
+    };
+
+    void post(std::function<void()> job)
+    {
+        Kept* kept = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_idle.empty()) {
+                kept = m_idle.back();
+                m_idle.pop_back();
+            }
+        }
+        if (!kept) {
+            kept = new Kept;
+            std::thread([this, kept] { serve(kept); }).detach();
+        }
+        {
+            std::lock_guard<std::mutex> lock(kept->mutex);
+            kept->job = std::move(job);
+        }
+        kept->wake.notify_one();
+    }
+
+    void serve(Kept* kept)
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(kept->mutex);
+                kept->wake.wait(lock, [kept] { return bool(kept->job); });
+                job = std::move(kept->job);
+                kept->job = nullptr;
+            }
+            job();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_idle.push_back(kept);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<Kept*> m_idle;
 };
 
-// `expected`: the length the stream is known to inflate to, or -1.
-InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qint64 expected, InflateFeed* feed)
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Follows the bytes as they are inflated into a buffer that does not move, on a thread of its
+// own, and hands each new piece, in order, to `take`, up to `limit` bytes. The threads meet
+// through atomics only: the follower keeps to its core while it waits for the next piece (a
+// sleeping thread woken for each piece costs more than the piece takes to handle).
+class Follower {
+public:
+    Follower(std::function<bool(const char*, qint64)> take, qint64 limit) : m_take(std::move(take)), m_limit(limit)
+    {
+        FollowerThreads::run([this] {
+            follow();
+            m_running.store(false, std::memory_order_release);
+        });
+    }
+    ~Follower()
+    {
+        if (m_running.load(std::memory_order_acquire))
+            stop(true);
+    }
+    Follower(const Follower&) = delete;
+    Follower& operator=(const Follower&) = delete;
+
+    // The buffer, before any byte of it is produced.
+    void start(const char* base) { m_base.store(base, std::memory_order_release); }
+    void produced(qint64 bytes) { m_produced.store(bytes, std::memory_order_release); }
+    // `abandon`: the buffer is about to move or go, so the follower stops at once; else it
+    // takes what is left first. Returns once it has stopped.
+    void stop(bool abandon)
+    {
+        if (abandon)
+            m_failed.store(true, std::memory_order_release);
+        m_state.store(abandon ? kAbandon : kEnd, std::memory_order_release);
+        for (int spins = 0; m_running.load(std::memory_order_acquire); ++spins) {
+            if (spins < kSpins)
+                relax();
+            else
+                std::this_thread::yield();
+        }
+    }
+    // The bytes handed over, all taken; -1 when the follower gave up or `take` refused a piece.
+    qint64 taken() const { return m_failed.load(std::memory_order_acquire) ? -1 : m_taken; }
+
+private:
+    void follow()
+    {
+        int idle = 0;
+        for (;;) {
+            const int state = m_state.load(std::memory_order_acquire);
+            if (state == kAbandon)
+                return;
+            const char* base = m_base.load(std::memory_order_acquire);
+            const qint64 limit = std::min(m_produced.load(std::memory_order_acquire), m_limit);
+            if (base && m_taken < limit) {
+                const qint64 length = std::min(limit - m_taken, kPiece);
+                if (!m_take(base + m_taken, length)) {
+                    m_failed.store(true, std::memory_order_release);
+                    return;
+                }
+                m_taken += length;
+                idle = 0;
+                continue;
+            }
+            // Ended: what was produced before the end was seen above, so nothing is left.
+            if (state == kEnd)
+                return;
+            if (++idle < kSpins)
+                relax();
+            else
+                std::this_thread::yield();
+        }
+    }
+
+    static constexpr qint64 kPiece = 64 * 1024;
+    static constexpr int kSpins = 4096;
+    static constexpr int kRun = 0, kEnd = 1, kAbandon = 2;
+    const std::function<bool(const char*, qint64)> m_take;
+    const qint64 m_limit;
+    std::atomic<const char*> m_base{nullptr};
+    std::atomic<qint64> m_produced{0};
+    std::atomic<int> m_state{kRun};
+    std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_running{true};
+    qint64 m_taken = 0; // the follower's own until it has stopped
+};
+
+// `expected`: the length the stream is known to inflate to, or -1. `followers` follow the
+// output while it stays in its first buffer; should it have to move (the stream is longer than
+// expected), they are given up.
+InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qint64 expected,
+                          std::vector<Follower*> followers = {})
 {
     out->clear();
     cap = std::max<qint64>(cap, 0);
@@ -45,8 +192,8 @@ InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qin
     // copy what it holds again and again. Pages never written cost nothing.
     const qint64 guess = expected >= 0 ? expected + kChunk : std::max(kChunk, qint64(in.size()) * 4);
     QByteArray buffer(cap < guess ? cap + 1 : guess, Qt::Uninitialized);
-    if (feed)
-        feed->moved(buffer.constData());
+    for (Follower* f : followers)
+        f->start(buffer.constData());
     qint64 produced = 0;
     qint64 consumed = 0;
     InflateResult result = InflateResult::Damaged;
@@ -61,18 +208,17 @@ InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qin
         // passing it.
         const qint64 room = std::min<qint64>(kChunk, cap + 1 - produced);
         if (buffer.size() < produced + room) {
-            if (feed)
-                feed->beforeMove();
+            for (Follower* f : followers)
+                f->stop(true);
+            followers.clear();
             buffer.resize(std::max(produced + room, std::min(cap + 1, qint64(buffer.size()) * 2)));
-            if (feed)
-                feed->moved(buffer.constData());
         }
         zs.next_out = reinterpret_cast<Bytef*>(buffer.data() + produced);
         zs.avail_out = uInt(room);
         const int rc = inflate(&zs, Z_NO_FLUSH);
         produced += room - zs.avail_out;
-        if (feed)
-            feed->produced(buffer.constData(), produced);
+        for (Follower* f : followers)
+            f->produced(produced);
         if (produced > cap) {
             result = InflateResult::TooLarge;
             break;
@@ -87,8 +233,8 @@ InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qin
             break;
     }
     inflateEnd(&zs);
-    if (feed)
-        feed->ended();
+    for (Follower* f : followers)
+        f->stop(result != InflateResult::Ok);
     if (result == InflateResult::Ok) {
         buffer.resize(produced);
         *out = std::move(buffer);
@@ -96,104 +242,18 @@ InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qin
     return result;
 }
 
-// Hashes the payload of a signed file on a second thread while the file is inflated, never
-// reading past what has been inflated nor past the payload.
-class HashingFeed final : public InflateFeed {
-public:
-    HashingFeed(platform::signing::StreamedCheck& check, qint64 payload)
-        : m_check(check), m_payload(payload), m_thread([this] { run(); })
-    {
-    }
-    ~HashingFeed() override { finish(); }
-
-    void produced(const char* base, qint64 bytes) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_base = base;
-            m_produced = bytes;
-        }
-        m_wake.notify_all();
-    }
-    void beforeMove() override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_moving = true;
-        m_wake.wait(lock, [this] { return !m_busy; });
-    }
-    void moved(const char* base) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_base = base;
-            m_moving = false;
-        }
-        m_wake.notify_all();
-    }
-    void ended() override { finish(); }
-    qint64 hashed() const { return m_taken; }
-
-private:
-    // Hashes what is left of what was inflated and ends the thread.
-    void finish()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_moving = false;
-            m_done = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_done || (!m_moving && m_taken < std::min(m_produced, m_payload)); });
-            const qint64 limit = std::min(m_produced, m_payload);
-            if (!m_moving && m_taken < limit) {
-                const char* piece = m_base + m_taken;
-                const qint64 length = std::min(limit - m_taken, kHashPiece);
-                m_busy = true;
-                lock.unlock();
-                m_check.addPayload(piece, length);
-                lock.lock();
-                m_busy = false;
-                m_taken += length;
-                m_wake.notify_all();
-                continue;
-            }
-            if (m_done)
-                return;
-        }
-    }
-
-    static constexpr qint64 kHashPiece = 256 * 1024;
-    platform::signing::StreamedCheck& m_check;
-    const qint64 m_payload;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    const char* m_base = nullptr;
-    qint64 m_produced = 0;
-    qint64 m_taken = 0;
-    bool m_moving = false;
-    bool m_busy = false;
-    bool m_done = false;
-    std::thread m_thread; // last: it starts once the rest is set up
-};
-
 } // namespace
 
-InflateResult inflateZlib(const QByteArray& in, QByteArray* out, qint64 cap) { return inflateInto(in, out, cap, -1, nullptr); }
+InflateResult inflateZlib(const QByteArray& in, QByteArray* out, qint64 cap) { return inflateInto(in, out, cap, -1); }
 
 InflateResult inflateSigned(const QByteArray& in, QByteArray* out, qint64 cap, const QByteArray& trailerHint,
-                            platform::signing::Check* check, QByteArray* checkedWithKey)
+                            platform::signing::Check* check, QByteArray* checkedWithKey, const ByteSink& sink, bool* sunk)
 {
     namespace signing = platform::signing;
     *check = signing::Check::Missing;
     checkedWithKey->clear();
+    if (sunk)
+        *sunk = false;
     const QByteArray key = signing::publicKey();
     const qint64 hinted = signing::trailerPayloadLength(trailerHint);
     InflateResult result = InflateResult::Damaged;
@@ -201,16 +261,28 @@ InflateResult inflateSigned(const QByteArray& in, QByteArray* out, qint64 cap, c
     // The head is not signed: a length it claims beyond the cap is not believed.
     if (hinted >= 0 && hinted <= cap && key.size() == signing::kPublicKeyBytes) {
         signing::StreamedCheck streamed(signing::trailerSignature(trailerHint), key);
-        HashingFeed feed(streamed, hinted);
-        result = inflateInto(in, out, cap, hinted + signing::kTrailerBytes, &feed);
-        const qint64 hashed = feed.hashed();
+        Follower hashing(
+            [&streamed](const char* piece, qint64 length) {
+                streamed.addPayload(piece, length);
+                return true;
+            },
+            hinted);
+        std::optional<Follower> writing;
+        if (sink)
+            writing.emplace(sink, cap + 1);
+        std::vector<Follower*> followers{&hashing};
+        if (writing)
+            followers.push_back(&*writing);
+        result = inflateInto(in, out, cap, hinted + signing::kTrailerBytes, followers);
         // The check holds for this file only when it carries the trailer the head announced.
-        if (result == InflateResult::Ok && hashed == hinted && signing::trailerOf(*out) == trailerHint) {
+        if (result == InflateResult::Ok && hashing.taken() == hinted && signing::trailerOf(*out) == trailerHint) {
             *check = streamed.finish();
             decided = true;
         }
+        if (sunk && writing)
+            *sunk = result == InflateResult::Ok && writing->taken() == out->size();
     } else {
-        result = inflateInto(in, out, cap, -1, nullptr);
+        result = inflateInto(in, out, cap, -1);
     }
     if (result != InflateResult::Ok)
         return result;

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace common {
 
 // Inflating and deflating zlib streams (the wrapped files, item files and the catalogue).
@@ -18,15 +20,20 @@ enum class InflateResult {
 // failure `out` is empty.
 InflateResult inflateZlib(const QByteArray& in, QByteArray* out, qint64 cap);
 
+// Takes the next piece of a stream's output; false when it cannot (the rest is not handed over).
+using ByteSink = std::function<bool(const char* piece, qint64 length)>;
+
 // Inflates a zlib stream of a signed file and checks its signature against the key in force,
 // the one unpacking of the components that are run as code. With the file's trailer known
 // beforehand (`trailerHint`, as the wrapped download's head carries it) the payload is checked
-// while it is inflated, on a second thread; without it, or when the inflated file turns out to
-// carry another trailer, the whole file is checked once inflated. `check` receives how the check
-// went (Missing for a file without a trailer); `checkedWithKey` the key it passed with (empty
-// unless Valid).
+// while it is inflated, on a second thread, and the output is handed to `sink` (when given) on
+// a third as it grows; `sunk` then tells whether the sink took all of it. Without the hint, or
+// when the inflated file turns out to carry another trailer, the whole file is checked once
+// inflated. `check` receives how the check went (Missing for a file without a trailer);
+// `checkedWithKey` the key it passed with (empty unless Valid).
 InflateResult inflateSigned(const QByteArray& in, QByteArray* out, qint64 cap, const QByteArray& trailerHint,
-                            platform::signing::Check* check, QByteArray* checkedWithKey);
+                            platform::signing::Check* check, QByteArray* checkedWithKey, const ByteSink& sink = {},
+                            bool* sunk = nullptr);
 
 // A zlib stream of the bytes (level 0-9, -1 for zlib's default).
 QByteArray deflateZlib(const QByteArray& in, int level = 9);

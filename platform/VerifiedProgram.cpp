@@ -47,6 +47,9 @@ bool startCheckedProgram(const CheckedFile& checked, const QString& path, const 
         argv.push_back(a.data());
     argv.push_back(nullptr);
     const QByteArray folder = QFile::encodeName(programFolder());
+    const int sealed = checked.descriptor();
+    if (sealed < 0)
+        return false;
 
     // The grandchild tells why its exec failed on this pipe; a pipe closed by a successful
     // exec reads as empty.
@@ -71,7 +74,7 @@ bool startCheckedProgram(const CheckedFile& checked, const QString& path, const 
         } else {
             // The sealed copy closes on exec; a script's interpreter reads it through a
             // descriptor that must stay open, so the program gets a duplicate of its own.
-            const int fd = ::fcntl(checked.descriptor(), F_DUPFD, 3);
+            const int fd = ::fcntl(sealed, F_DUPFD, 3);
             if (fd < 0)
                 error = errno;
             else

@@ -100,27 +100,58 @@ TEST(Inflate, ASignedFileIsCheckedAsItInflates)
         qint64 cap;
         InflateResult result;
         signing::Check check;
+        // Whether the sink is handed the whole output as it grows: only while the output
+        // stays within the room the hint made for it.
+        bool sunk;
     };
     const Case cases[] = {
-        {"its own trailer", file, signing::trailerOf(file), 64 << 20, InflateResult::Ok, signing::Check::Valid},
-        {"no trailer known", file, {}, 64 << 20, InflateResult::Ok, signing::Check::Valid},
-        {"another file's trailer", file, signing::trailerOf(otherFile), 64 << 20, InflateResult::Ok, signing::Check::Valid},
-        {"a trailer claiming less", file, shortClaim, 64 << 20, InflateResult::Ok, signing::Check::Valid},
-        {"a changed byte", tampered, signing::trailerOf(tampered), 64 << 20, InflateResult::Ok, signing::Check::Invalid},
-        {"another key", foreign, signing::trailerOf(foreign), 64 << 20, InflateResult::Ok, signing::Check::Invalid},
-        {"unsigned", payload, shortClaim, 64 << 20, InflateResult::Ok, signing::Check::Missing},
-        {"over the cap", file, signing::trailerOf(file), file.size() - 1, InflateResult::TooLarge, signing::Check::Missing},
+        {"its own trailer", file, signing::trailerOf(file), 64 << 20, InflateResult::Ok, signing::Check::Valid, true},
+        {"no trailer known", file, {}, 64 << 20, InflateResult::Ok, signing::Check::Valid, false},
+        {"another file's trailer", file, signing::trailerOf(otherFile), 64 << 20, InflateResult::Ok, signing::Check::Valid, true},
+        {"a trailer claiming less", file, shortClaim, 64 << 20, InflateResult::Ok, signing::Check::Valid, false},
+        {"a changed byte", tampered, signing::trailerOf(tampered), 64 << 20, InflateResult::Ok, signing::Check::Invalid, true},
+        {"another key", foreign, signing::trailerOf(foreign), 64 << 20, InflateResult::Ok, signing::Check::Invalid, true},
+        {"unsigned", payload, shortClaim, 64 << 20, InflateResult::Ok, signing::Check::Missing, false},
+        {"over the cap", file, signing::trailerOf(file), file.size() - 1, InflateResult::TooLarge, signing::Check::Missing,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray out;
         QByteArray key = "x";
         signing::Check check = signing::Check::Unreadable;
-        EXPECT_EQ(inflateSigned(deflateZlib(c.file, 1), &out, c.cap, c.hint, &check, &key), c.result);
+        QByteArray handed;
+        bool sunk = !c.sunk;
+        const ByteSink sink = [&handed](const char* piece, qint64 length) {
+            handed.append(piece, length);
+            return true;
+        };
+        EXPECT_EQ(inflateSigned(deflateZlib(c.file, 1), &out, c.cap, c.hint, &check, &key, sink, &sunk), c.result);
         EXPECT_EQ(check, c.check);
         EXPECT_EQ(key, c.check == signing::Check::Valid ? pair.publicKey : QByteArray());
+        EXPECT_EQ(sunk, c.sunk);
         if (c.result == InflateResult::Ok)
             EXPECT_EQ(out, c.file);
+        if (sunk)
+            EXPECT_EQ(handed, out);
+    }
+    // A sink that stops taking pieces is not told the output was all handed over; the file
+    // still inflates and is checked.
+    {
+        QByteArray out;
+        QByteArray key;
+        signing::Check check = signing::Check::Unreadable;
+        qint64 taken = 0;
+        bool sunk = true;
+        const ByteSink full = [&taken](const char*, qint64 length) {
+            taken += length;
+            return taken < 100000;
+        };
+        EXPECT_EQ(inflateSigned(deflateZlib(file, 1), &out, 64 << 20, signing::trailerOf(file), &check, &key, full, &sunk),
+                  InflateResult::Ok);
+        EXPECT_FALSE(sunk);
+        EXPECT_EQ(check, signing::Check::Valid);
+        EXPECT_EQ(out, file);
     }
     // A head is not signed: a trailer that claims the largest length there is changes nothing.
     QByteArray huge = signing::trailerOf(file);

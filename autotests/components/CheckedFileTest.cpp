@@ -159,3 +159,48 @@ TEST_F(CheckedFiles, AComponentIsReplacedWholeAndNothingIsLeftBesideIt)
     EXPECT_FALSE(replaceCheckedFile(file("missing/QemProbe2010.dll"), m_good, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST_F(CheckedFiles, AFileWrittenWhileItIsProducedIsPutInPlaceOnlyWhole)
+{
+    ASSERT_TRUE(replaceFile(m_path, "old"));
+    const int half = int(m_good.size() / 2);
+    {
+        // Given up before it is whole: the old file stays and nothing is left beside it.
+        CheckedFileWriter writer(m_path);
+        ASSERT_TRUE(writer.isOpen());
+        EXPECT_TRUE(writer.append(m_good.constData(), half));
+    }
+    EXPECT_EQ(readBytes(m_path), "old");
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"QemProbe2010.dll"});
+    {
+        // Fewer bytes written than the content it is to hold: refused, the old file stays.
+        CheckedFileWriter writer(m_path);
+        EXPECT_TRUE(writer.append(m_good.constData(), half));
+        QString error;
+        EXPECT_FALSE(writer.commit(m_good, &error, signing::publicKey()));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(readBytes(m_path), "old");
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"QemProbe2010.dll"});
+
+    // Written in pieces and committed with the key it was checked with: in place, and its
+    // later checks compare bytes instead of computing the signature again.
+    const int before = signatureChecksMade();
+    CheckedFileWriter writer(m_path);
+    EXPECT_TRUE(writer.append(m_good.constData(), half));
+    EXPECT_TRUE(writer.append(m_good.constData() + half, m_good.size() - half));
+    EXPECT_TRUE(writer.commit(m_good, nullptr, signing::publicKey()));
+    EXPECT_EQ(readBytes(m_path), m_good);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"QemProbe2010.dll"});
+    EXPECT_TRUE(verifyFileSignature(m_path));
+    EXPECT_EQ(registerComponent(m_path), RegistrationCode::Registered);
+    EXPECT_TRUE(createObject("QEMPROBE.ProbeCls"));
+    EXPECT_EQ(signatureChecksMade(), before);
+
+    // A folder that is not there takes no file.
+    CheckedFileWriter nowhere(file("missing/QemProbe2010.dll"));
+    EXPECT_FALSE(nowhere.isOpen());
+    QString error;
+    EXPECT_FALSE(nowhere.commit(m_good, &error));
+    EXPECT_FALSE(error.isEmpty());
+}

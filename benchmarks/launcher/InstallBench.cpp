@@ -191,7 +191,9 @@ int main(int argc, char** argv)
 {
     if (const std::optional<int> reference = bench::runReferenceIfAsked(argc, argv))
         return *reference;
-    const int rounds = bench::roundsFrom(argc, argv, 5);
+    // "--unpack-only": many rounds of the unpacking figure alone (the quickest to compare).
+    const bool unpackOnly = argc == 2 && QByteArray(argv[1]) == "--unpack-only";
+    const int rounds = unpackOnly ? 0 : bench::roundsFrom(argc, argv, 5);
 
     QTemporaryDir root;
     if (!root.isValid())
@@ -202,9 +204,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     bench::ServiceProcess service;
-    if (!service.start(root.path() + "/service"))
+    if (!unpackOnly && !service.start(root.path() + "/service"))
         return 1;
-    const QString referenceUrl = service.referencePage();
+    const QString referenceUrl = unpackOnly ? QString() : service.referencePage();
 
     // Starts: reference, first install, reference, second start, interleaved.
     std::vector<double> refFirst, first, refSecond, second;
@@ -224,7 +226,7 @@ int main(int argc, char** argv)
     // In this process: unpacking and checking, and the download.
     launcher::installLauncherReporter();
     // The figures measured in this process are cheap and short, so noisy: many more rounds.
-    const int quickRounds = std::max(40, rounds * 8);
+    const int quickRounds = unpackOnly ? 300 : std::max(40, rounds * 8);
     std::vector<double> unpack, inflate;
     for (int i = 0; i < quickRounds; ++i) {
         double ours = 0, z = 0;
@@ -234,6 +236,12 @@ int main(int argc, char** argv)
         }
         unpack.push_back(ours);
         inflate.push_back(z);
+        // Each round starts from the same disk: the folders of earlier rounds do not pile up.
+        QDir(root.path() + QStringLiteral("/unpack%1").arg(i)).removeRecursively();
+    }
+    if (unpackOnly) {
+        printRow("unpack + verify, four components", unpack, inflate, "zlib inflate", 1.25);
+        return 0;
     }
 
     const QString program = root.path() + "/download";
