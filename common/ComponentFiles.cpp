@@ -182,12 +182,13 @@ void VerSplit(const QString& version, qint32& major, qint32& minor, qint32& revi
 
 void VerSplit(const QString& version, CompFileInfo& record) { VerSplit(version, record.Major, record.Minor, record.Revision); }
 
-bool JpgFileClean(const QString& path, qint64 offset, QByteArray& output)
+bool JpgFileClean(const QString& path, qint64 offset, QByteArray& output, QByteArray* skipped)
 {
     try {
         StageScope stage(Stage::Unpack, QFileInfo(path).fileName());
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly) || !f.seek(std::min<qint64>(std::max<qint64>(offset, 0), f.size())))
+        const qint64 from = std::min<qint64>(std::max<qint64>(offset, 0), f.size());
+        if (!f.open(QIODevice::ReadOnly) || !(skipped ? (*skipped = f.read(from)).size() == from : f.seek(from)))
             raise(err::FileNotFound, QStringLiteral("File not found"));
         output = f.readAll();
         return true;
@@ -204,13 +205,11 @@ bool FileDeCompress(const QString& path, const QByteArray& input, QByteArray* ou
         QByteArray in = input;
         QByteArray trailerHint;
         if (!path.isEmpty() && QFileInfo::exists(path)) {
-            if (!JpgFileClean(path, strip ? kPictureHeadBytes : 0, in))
+            QByteArray head;
+            if (!JpgFileClean(path, strip ? kPictureHeadBytes : 0, in, &head))
                 return false;
-            if (strip) {
-                QFile f(path);
-                if (f.open(QIODevice::ReadOnly))
-                    trailerHint = trailerInHead(f.read(kPictureHeadBytes));
-            }
+            if (strip)
+                trailerHint = trailerInHead(head);
         }
         QByteArray inflated;
         bool ok = false;

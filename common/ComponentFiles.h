@@ -75,8 +75,8 @@ qint32 CompareVersion(const QString& installed, const QString& expected, const V
 void VerSplit(const QString& version, qint32& major, qint32& minor, qint32& revision);
 void VerSplit(const QString& version, CompFileInfo& record);
 
-// The bytes of a file from a zero-based offset.
-bool JpgFileClean(const QString& path, qint64 offset, QByteArray& output);
+// The bytes of a file from a zero-based offset; `skipped`, when given, receives those before it.
+bool JpgFileClean(const QString& path, qint64 offset, QByteArray& output, QByteArray* skipped = nullptr);
 
 // Inflates a file (behind its picture head when `strip`) or, with an empty or missing path, the
 // given bytes through the decompression component; while the component cannot be created (a

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <cctype>
@@ -133,8 +134,14 @@ Check checkBytes(const QByteArray& fileBytes, const QByteArray& key)
     return rc == 0 ? Check::Valid : Check::Invalid;
 }
 
+// The hash runs through the crypto library's SHA-512, which uses the processor's vector units
+// (about half as fast again as libsodium's portable one, and the streamed check waits on it).
 struct StreamedCheck::State {
-    crypto_hash_sha512_state hash;
+    State() : hash(EVP_MD_CTX_new()) { ok = hash && EVP_DigestInit_ex(hash, EVP_sha512(), nullptr) == 1; }
+    ~State() { EVP_MD_CTX_free(hash); }
+    void add(const void* data, size_t length) { ok = ok && EVP_DigestUpdate(hash, data, length) == 1; }
+    EVP_MD_CTX* hash;
+    bool ok = false;
 };
 
 StreamedCheck::StreamedCheck(const QByteArray& signature, const QByteArray& key)
@@ -142,12 +149,11 @@ StreamedCheck::StreamedCheck(const QByteArray& signature, const QByteArray& key)
 {
     ensureSodium();
     // The hash of an Ed25519 check covers the signature's point, the key, then the message.
-    crypto_hash_sha512_init(&m_state->hash);
     if (m_signature.size() == kSignatureBytes && m_key.size() == kPublicKeyBytes) {
-        crypto_hash_sha512_update(&m_state->hash, reinterpret_cast<const unsigned char*>(m_signature.constData()), 32);
-        crypto_hash_sha512_update(&m_state->hash, reinterpret_cast<const unsigned char*>(m_key.constData()), 32);
+        m_state->add(m_signature.constData(), 32);
+        m_state->add(m_key.constData(), 32);
     }
-    crypto_hash_sha512_update(&m_state->hash, reinterpret_cast<const unsigned char*>(kContext), sizeof(kContext));
+    m_state->add(kContext, sizeof(kContext));
 }
 
 StreamedCheck::~StreamedCheck() = default;
@@ -156,7 +162,7 @@ void StreamedCheck::addPayload(const char* data, qint64 length)
 {
     if (!m_state || length <= 0)
         return;
-    crypto_hash_sha512_update(&m_state->hash, reinterpret_cast<const unsigned char*>(data), quint64(length));
+    m_state->add(data, size_t(length));
     m_payloadBytes += length;
 }
 
@@ -165,8 +171,10 @@ Check StreamedCheck::finish()
     if (!m_state || m_signature.size() != kSignatureBytes || m_key.size() != kPublicKeyBytes || !ensureSodium())
         return Check::Invalid;
     unsigned char digest[crypto_hash_sha512_BYTES];
-    crypto_hash_sha512_final(&m_state->hash, digest);
+    const bool hashed = m_state->ok && EVP_DigestFinal_ex(m_state->hash, digest, nullptr) == 1;
     m_state.reset();
+    if (!hashed)
+        return Check::Invalid;
 
     const auto* r = reinterpret_cast<const unsigned char*>(m_signature.constData());
     const auto* s = r + 32;
