@@ -136,6 +136,26 @@ Check checkBytes(const QByteArray& fileBytes, const QByteArray& key)
 
 // The hash runs through the crypto library's SHA-512, which uses the processor's vector units
 // (about half as fast again as libsodium's portable one, and the streamed check waits on it).
+namespace {
+// Whether a key is a point of the main subgroup, not of small order; the last key found so is
+// remembered (the key in force does not change between files, and the test takes as long as
+// the rest of a check).
+bool validKey(const QByteArray& key)
+{
+    static std::mutex mutex;
+    static QByteArray lastValid;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (key.size() != kPublicKeyBytes)
+        return false;
+    if (key == lastValid)
+        return true;
+    if (!crypto_core_ed25519_is_valid_point(reinterpret_cast<const unsigned char*>(key.constData())))
+        return false;
+    lastValid = key;
+    return true;
+}
+} // namespace
+
 struct StreamedCheck::State {
     State() : hash(EVP_MD_CTX_new()) { ok = hash && EVP_DigestInit_ex(hash, EVP_sha512(), nullptr) == 1; }
     ~State() { EVP_MD_CTX_free(hash); }
@@ -186,19 +206,26 @@ Check StreamedCheck::finish()
     crypto_core_ed25519_scalar_reduce(reduced, wide);
     if (sodium_memcmp(reduced, s, 32) != 0)
         return Check::Invalid;
-    // R and A: canonical encodings of points of the main subgroup, not of small order.
-    if (!crypto_core_ed25519_is_valid_point(r) || !crypto_core_ed25519_is_valid_point(a))
+    // A: the canonical encoding of a point of the main subgroup, not of small order.
+    if (!validKey(m_key))
+        return Check::Invalid;
+    // R: not the neutral point, the one point of small order in the main subgroup. Any other
+    // R that is not the canonical encoding of a point of the main subgroup fails the equation
+    // below, which compares encodings: [S]B - [h]A lies in that subgroup and is encoded
+    // canonically.
+    static const unsigned char kNeutral[32] = {1};
+    if (sodium_memcmp(r, kNeutral, 32) == 0)
         return Check::Invalid;
     unsigned char h[32];
     crypto_core_ed25519_scalar_reduce(h, digest);
-    // [S]B == R + [h]A, compared as encodings.
+    // [S]B - [h]A == R.
     unsigned char sb[32];
     unsigned char ha[32];
-    unsigned char rha[32];
+    unsigned char expected[32];
     if (crypto_scalarmult_ed25519_base_noclamp(sb, s) != 0 || crypto_scalarmult_ed25519_noclamp(ha, h, a) != 0 ||
-        crypto_core_ed25519_add(rha, r, ha) != 0)
+        crypto_core_ed25519_sub(expected, sb, ha) != 0)
         return Check::Invalid;
-    return crypto_verify_32(sb, rha) == 0 ? Check::Valid : Check::Invalid;
+    return crypto_verify_32(expected, r) == 0 ? Check::Valid : Check::Invalid;
 }
 
 QByteArray trailerOf(const QByteArray& fileBytes)

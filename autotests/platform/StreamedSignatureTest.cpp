@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sodium.h>
 
 #include <vector>
@@ -98,6 +100,24 @@ std::vector<Case> cases()
     for (const QByteArray& small : {kNeutral, kOrderTwo})
         list.push_back({"small-order R " + small.left(1).toHex().toStdString(), payload, small + signature.mid(32),
                         pair.publicKey, false});
+    // The neutral point as R with S = h·a, made with the secret key: it satisfies the equation,
+    // and is refused all the same, as small-order R always is.
+    {
+        unsigned char secret[32];
+        EXPECT_EQ(crypto_sign_ed25519_sk_to_curve25519(secret, reinterpret_cast<const unsigned char*>(pair.secretKey.constData())), 0);
+        unsigned char wideSecret[64] = {};
+        std::memcpy(wideSecret, secret, 32);
+        unsigned char a[32];
+        crypto_core_ed25519_scalar_reduce(a, wideSecret);
+        const QByteArray hashed = kNeutral + pair.publicKey + QByteArray("qem code signature 1", 21) + payload;
+        unsigned char digest[64];
+        crypto_hash_sha512(digest, reinterpret_cast<const unsigned char*>(hashed.constData()), quint64(hashed.size()));
+        unsigned char h[32];
+        crypto_core_ed25519_scalar_reduce(h, digest);
+        QByteArray forged(32, '\0');
+        crypto_core_ed25519_scalar_mul(reinterpret_cast<unsigned char*>(forged.data()), h, a);
+        list.push_back({"neutral R that satisfies the equation", payload, kNeutral + forged, pair.publicKey, false});
+    }
     // With the neutral point as the key, R = [S]B satisfies the equation for any message.
     QByteArray s(32, '\0');
     for (int i = 0; i < 31; ++i)
