@@ -3,10 +3,12 @@
 #include "platform/CodePage.h"
 #include "platform/FontMap.h"
 #include "platform/InputStamps.h"
+#include "platform/Memory.h"
 #include "platform/SysInfo.h"
 #include "platform/Wait.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
@@ -154,6 +156,8 @@ Form::~Form()
         m_loaded = false;
         unregister(this);
     }
+    // What the window held (its pictures, controls and panes) goes back to the system.
+    giveBackFreedMemory();
 }
 
 void Form::Load()
@@ -169,6 +173,8 @@ void Form::Load()
     onLoad();
     emit loaded();
     emit FormRegistry::instance()->formLoaded(this);
+    // What loading took (answers read, pictures decoded) and no longer needs goes back.
+    giveBackFreedMemory();
 }
 
 void Form::Show(bool modal)
@@ -241,6 +247,11 @@ void Form::setVisible(bool visible)
             return;
     }
     Surface::setVisible(visible);
+    // A hidden window keeps its drawing in its own picture; the copy of it on the way to the
+    // screen goes until the window shows again, when the window is drawn afresh into a new one.
+    if (!visible && isWindow() && !isVisible())
+        if (QBackingStore* store = backingStore())
+            store->resize(QSize());
 }
 
 QString Form::snapshotFolder() { return qEnvironmentVariable("QEM_SNAPSHOT_DIR"); }

@@ -2,11 +2,18 @@
 
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <algorithm>
 #include <vector>
 
 namespace platform {
+
+namespace {
+// A tick of the manual clock, delivered to its timer as an event.
+const QEvent::Type kManualTick = QEvent::Type(QEvent::registerEventType());
+} // namespace
 
 class ManualTimerScheduler {
 public:
@@ -50,7 +57,15 @@ public:
             // Ticks missed while the clock jumped are not queued up: one tick, then the next interval.
             next->m_due = next->m_deadline;
             next->m_deadline = std::max(next->m_deadline + next->m_interval, now + 1);
-            next->fire();
+            // The tick reaches its timer as an event, as a tick of the real clock does, so that
+            // what its handler leaves to the event loop (a window it unloads is deleted later)
+            // is done at the next pass, as with the real clock, not only when the program ends.
+            if (QCoreApplication::instance()) {
+                QEvent tick(kManualTick);
+                QCoreApplication::sendEvent(next, &tick);
+            } else {
+                next->fire();
+            }
         }
     }
 
@@ -119,6 +134,14 @@ void Timer::fire()
     setEventTimeMs(previous);
     if (self)
         m_firing = false;
+}
+
+bool Timer::event(QEvent* event)
+{
+    if (event->type() != kManualTick)
+        return QObject::event(event);
+    fire();
+    return true;
 }
 
 qint64 nextManualTimerDeadline() { return ManualTimerScheduler::instance().nextDeadline(); }

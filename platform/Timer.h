@@ -37,6 +37,9 @@ public:
 signals:
     void timeout();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     friend class ManualTimerScheduler;
     void restart();

@@ -3,8 +3,11 @@
 #include "platform/Form.h"
 #include "platform/PictureBox.h"
 #include "platform/Settings.h"
+#include "platform/Wait.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -366,6 +369,30 @@ TEST(FormShow, ModalShowReturnsWhenTheFormHidesOrUnloadsWhileTimersRun)
     pause.Show();
     EXPECT_TRUE(pause.isLoaded());
     EXPECT_EQ(findForm("FrmPause"), &pause);
+}
+
+TEST(FormShow, HiddenWindowLetsGoOfItsScreenCopyAndShowsItsDrawingWhenShownAgain)
+{
+    auto form = std::make_unique<Form>("FrmInetB", "downloader");
+    form->resize(120, 80);
+    form->setBackColor(QColor(200, 0, 0));
+    form->Show();
+    // What the screen shows of the window: the colour of a pixel well inside it.
+    const auto shown = [&] {
+        const QImage grab = QGuiApplication::primaryScreen()->grabWindow(form->winId()).toImage();
+        return grab.isNull() ? QColor() : QColor(grab.pixel(60, 40));
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown() == QColor(200, 0, 0); }, 10000));
+    ASSERT_EQ(form->backingStore()->size(), QSize(120, 80));
+
+    form->Hide();
+    EXPECT_TRUE(form->backingStore()->size().isEmpty());
+    // Drawn while hidden; shown again, the screen has the window's drawing as it is now.
+    form->setBackColor(QColor(0, 0, 200));
+    form->Show();
+    EXPECT_TRUE(waitUntil([&] { return shown() == QColor(0, 0, 200); }, 10000)) << shown().name().toStdString();
+    EXPECT_EQ(form->backingStore()->size(), QSize(120, 80));
+    form->Unload();
 }
 
 TEST(FormKeys, KeyPreviewSeesTheControlsKeysFirstOnceEachAndMaySwallowThem)

@@ -3,9 +3,11 @@
 #include "support/ScopedClock.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace platform;
 
@@ -109,4 +111,25 @@ TEST(Wait, ManualClockWaitsForARealSocketWithoutJumpingPastIt)
     EXPECT_EQ(client.readAll(), "hello");
     // Answered long before any jump of the clock.
     EXPECT_LT(clock->monotonicMs(), 1000);
+}
+
+TEST(Timer, WhatATickLeavesToTheEventLoopIsDoneAtTheNextPassOnEitherClock)
+{
+    // A handler that lets go of an object (a window it unloads) leaves its deletion to the event
+    // loop; the waits that follow do it, on the manual clock as on the real one.
+    for (const bool manual : {false, true}) {
+        std::optional<ScopedManualClock> clock;
+        if (manual)
+            clock.emplace();
+        QPointer<QObject> doomed = new QObject;
+        Timer t(20, nullptr);
+        QObject::connect(&t, &Timer::timeout, [&] {
+            t.stop();
+            if (doomed)
+                doomed->deleteLater();
+        });
+        t.start();
+        EXPECT_TRUE(waitUntil([&] { return doomed.isNull(); }, 5000)) << (manual ? "manual clock" : "real clock");
+        delete doomed.data();
+    }
 }

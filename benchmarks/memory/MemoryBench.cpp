@@ -1,6 +1,9 @@
 // Prints the peak memory (RSS and PSS, summed over the process and all its helper processes)
 // of the client's end-to-end road test run offscreen, beside the reference window's against a
-// service program, in interleaved rounds, as medians.
+// service program, in interleaved rounds, as medians. The road test's own process is the
+// client's process, and also runs the stand-in service it talks to (its HTTP workers, member
+// store and served files) and the test harness: they count in its figure, which is printed
+// apart from the browser engine's helper processes.
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -51,7 +54,7 @@ int main(int argc, char** argv)
     if (!service.start(root.path() + "/service"))
         return 1;
     const QString referenceUrl = service.referencePage();
-    std::vector<double> roadRss, roadPss, refRss, refPss;
+    std::vector<double> roadRss, roadPss, refRss, refPss, roadMain, refMain, roadHelpers, refHelpers;
     int roadProcesses = 0, refProcesses = 0;
     for (int i = 0; i < rounds; ++i) {
         bool ok = false;
@@ -71,6 +74,10 @@ int main(int argc, char** argv)
         roadPss.push_back(road.peakPssKb / 1024.0);
         refRss.push_back(ref.peakRssKb / 1024.0);
         refPss.push_back(ref.peakPssKb / 1024.0);
+        roadMain.push_back(road.mainPssAtPeakKb / 1024.0);
+        refMain.push_back(ref.mainPssAtPeakKb / 1024.0);
+        roadHelpers.push_back((road.peakPssKb - road.mainPssAtPeakKb) / 1024.0);
+        refHelpers.push_back((ref.peakPssKb - ref.mainPssAtPeakKb) / 1024.0);
         roadProcesses = std::max(roadProcesses, road.peakProcesses);
         refProcesses = std::max(refProcesses, ref.peakProcesses);
     }
@@ -81,6 +88,12 @@ int main(int argc, char** argv)
     std::printf("  %-28s %8.1f MB RSS %8.1f MB PSS  (%d processes at most)\n", "reference window", rrss, rpss, refProcesses);
     std::printf("  %-28s %8.2f x RSS   %8.2f x PSS  (target PSS <= 1.50 x)%s\n", "ratio", rss / rrss, pss / rpss,
                 pss / rpss <= 1.5 ? "" : "  OVER");
+    const double main = bench::median(roadMain), rmain = bench::median(refMain);
+    const double helpers = bench::median(roadHelpers), rhelpers = bench::median(refHelpers);
+    std::printf("At the peak, PSS of the process itself / of the browser engine's helper processes:\n");
+    std::printf("  %-28s %8.1f MB        %8.1f MB  (the client, with the in-process service and the test harness)\n",
+                "road test", main, helpers);
+    std::printf("  %-28s %8.1f MB        %8.1f MB\n", "reference window", rmain, rhelpers);
     return 0;
 #endif
 }

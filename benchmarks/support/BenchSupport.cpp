@@ -179,15 +179,20 @@ TreeMemory sampleTreeUntilFinished(QProcess& process, int timeoutMs, int everyMs
     t.start();
     const qint64 root = process.processId();
     while (process.state() == QProcess::Running && t.elapsed() < timeoutMs) {
-        qint64 rss = 0, pss = 0;
+        qint64 rss = 0, pss = 0, mainPss = 0;
         const QList<qint64> tree = processTree(root);
         for (qint64 pid : tree) {
             const auto [r, p] = processMemory(pid);
             rss += r;
             pss += p;
+            if (pid == root)
+                mainPss = p;
         }
         peak.peakRssKb = std::max(peak.peakRssKb, rss);
-        peak.peakPssKb = std::max(peak.peakPssKb, pss);
+        if (pss > peak.peakPssKb) {
+            peak.peakPssKb = pss;
+            peak.mainPssAtPeakKb = mainPss;
+        }
         peak.peakProcesses = std::max(peak.peakProcesses, int(tree.size()));
         process.waitForFinished(everyMs);
     }

@@ -60,6 +60,7 @@ private:
 struct TreeMemory {
     qint64 peakRssKb = 0;
     qint64 peakPssKb = 0;
+    qint64 mainPssAtPeakKb = 0; // the share of the started process itself at the PSS peak
     int peakProcesses = 0;
 };
 TreeMemory sampleTreeUntilFinished(QProcess& process, int timeoutMs, int everyMs = 25);
