@@ -249,9 +249,14 @@ void Form::setVisible(bool visible)
     Surface::setVisible(visible);
     // A hidden window keeps its drawing in its own picture; the copy of it on the way to the
     // screen goes until the window shows again, when the window is drawn afresh into a new one.
-    if (!visible && isWindow() && !isVisible())
+    if (!visible && isWindow() && !isVisible()) {
         if (QBackingStore* store = backingStore())
             store->resize(QSize());
+        // So do the drawings of its surfaces that hold nothing but their colour and picture.
+        releaseUndrawnImage();
+        for (Surface* surface : findChildren<Surface*>())
+            surface->releaseUndrawnImage();
+    }
 }
 
 QString Form::snapshotFolder() { return qEnvironmentVariable("QEM_SNAPSHOT_DIR"); }

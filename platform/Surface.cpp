@@ -134,14 +134,41 @@ Surface::Surface(QWidget* parent, Qt::WindowFlags flags)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_font = QFont(font().family());
     m_font.setPointSizeF(9);
-    ensureImage();
+    m_undrawnClip = rect();
 }
 
 Surface::~Surface() = default;
 
+// What text is measured on: the drawing, or an image of the same resolution while there is
+// none.
+static QPaintDevice* metricsDevice(const QImage& image)
+{
+    static QImage stand = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(kDotsPerMeter);
+        i.setDotsPerMeterY(kDotsPerMeter);
+        return i;
+    }();
+    return image.isNull() ? &stand : const_cast<QImage*>(&image);
+}
+
+// The back colour and the picture as they stand while nothing has been drawn.
+static void paintUndrawn(QPainter& p, const QRect& area, const QColor& back, const QImage& picture, const QRect& clip)
+{
+    p.fillRect(area, back);
+    if (!picture.isNull() && !clip.isEmpty()) {
+        p.save();
+        p.setClipRect(clip);
+        p.drawImage(0, 0, picture);
+        p.restore();
+    }
+}
+
 void Surface::ensureImage()
 {
     const QSize want = size();
+    if (m_undrawn)
+        m_undrawnClip &= QRect(QPoint(), want);
     if (m_image.size() == want)
         return;
     QImage next;
@@ -149,19 +176,33 @@ void Surface::ensureImage()
         next = QImage(want, QImage::Format_RGB32);
         next.setDotsPerMeterX(kDotsPerMeter);
         next.setDotsPerMeterY(kDotsPerMeter);
-        next.fill(m_backColor);
-        if (!m_image.isNull()) {
+        if (m_undrawn) {
             QPainter p(&next);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, m_image);
+            paintUndrawn(p, next.rect(), m_backColor, m_picture, m_undrawnClip);
+        } else {
+            next.fill(m_backColor);
+            if (!m_image.isNull()) {
+                QPainter p(&next);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(0, 0, m_image);
+            }
         }
     }
     m_image = next;
 }
 
+void Surface::releaseUndrawnImage()
+{
+    if (m_undrawn) {
+        m_undrawnClip &= QRect(QPoint(), size());
+        m_image = QImage();
+    }
+}
+
 bool Surface::beginDrawing(QPainter& painter)
 {
     ensureImage();
+    m_undrawn = false;
     if (m_image.isNull())
         return false;
     painter.begin(&m_image);
@@ -199,14 +240,10 @@ void Surface::setPicture(const QImage& picture)
 
 void Surface::Cls()
 {
-    ensureImage();
-    if (!m_image.isNull()) {
-        m_image.fill(m_backColor);
-        if (!m_picture.isNull()) {
-            QPainter p(&m_image);
-            p.drawImage(0, 0, m_picture);
-        }
-    }
+    m_undrawn = true;
+    m_undrawnClip = rect();
+    // Made again, from the back colour and the picture, when it is needed.
+    m_image = QImage();
     m_currentX = 0;
     m_currentY = 0;
     update();
@@ -346,6 +383,7 @@ void Surface::StretchPicture(const QImage& picture, double x, double y, double w
     ensureImage();
     if (picture.isNull() || m_image.isNull())
         return;
+    m_undrawn = false;
     const QRect src(roundPixel(toPixels(srcX)), roundPixel(toPixels(srcY)), roundPixel(toPixels(srcWidth)),
                     roundPixel(toPixels(srcHeight)));
     const QPoint at = toDevice(x, y);
@@ -428,7 +466,7 @@ void Surface::PrintRotated(const QString& text, double degrees)
 
 double Surface::TextWidth(const QString& text) const
 {
-    QFontMetricsF fm(m_font, m_image.isNull() ? nullptr : const_cast<QImage*>(&m_image));
+    QFontMetricsF fm(m_font, metricsDevice(m_image));
     double widest = 0;
     for (const QString& line : textLines(text))
         widest = std::max(widest, fm.horizontalAdvance(line));
@@ -437,14 +475,19 @@ double Surface::TextWidth(const QString& text) const
 
 double Surface::TextHeight(const QString& text) const
 {
-    QFontMetricsF fm(m_font, m_image.isNull() ? nullptr : const_cast<QImage*>(&m_image));
+    QFontMetricsF fm(m_font, metricsDevice(m_image));
     return fromPixels(std::ceil(fm.height()) * textLines(text).size());
 }
 
 void Surface::paintEvent(QPaintEvent*)
 {
-    ensureImage();
     QPainter p(this);
+    if (m_undrawn && m_image.isNull()) {
+        m_undrawnClip &= rect();
+        paintUndrawn(p, rect(), m_backColor, m_picture, m_undrawnClip);
+        return;
+    }
+    ensureImage();
     if (!m_image.isNull())
         p.drawImage(0, 0, m_image);
 }

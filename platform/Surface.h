@@ -166,6 +166,10 @@ public:
     double TextHeight(const QString& text) const;
     // Shows what has been drawn.
     void Refresh() { update(); }
+    // While nothing has been drawn since the last clearing, the drawing is only the back
+    // colour and the picture: it is then made again when needed instead of being kept (a
+    // hidden window gives such drawings back).
+    void releaseUndrawnImage();
 
     // Where, on the screen, the last mouse button went down on any surface (a window drag
     // starts from there).
@@ -195,6 +199,10 @@ private:
 
     QImage m_image;
     QImage m_picture;
+    // Nothing drawn since the last clearing: the drawing is the back colour and the picture,
+    // cut to every size the surface had since (m_undrawnClip).
+    bool m_undrawn = true;
+    QRect m_undrawnClip;
     ScaleMode m_scaleMode = ScaleMode::Twips;
     QColor m_backColor = QColor(240, 240, 240);
     QColor m_foreColor = Qt::black;

@@ -303,6 +303,35 @@ TEST(SurfaceDrawing, DrawingPersistsThroughRepaintAndGrowthAndClsRestoresThePict
     EXPECT_EQ(b->Point(15, 10), QColor(Qt::white));
 }
 
+TEST(SurfaceDrawing, AClearedSurfaceShowsItsColourAndPictureCutToItsSizesSinceTheClearing)
+{
+    // Cleared at 6 x 4 with a larger picture, then grown: the picture stays cut to 6 x 4, on
+    // the screen and in the drawing read back, as when the drawing is kept.
+    auto b = box(6, 4);
+    const QImage pic = checker(10, 8);
+    b->setPicture(pic);
+    b->resize(12, 10);
+    QImage expected(12, 10, QImage::Format_RGB32);
+    expected.fill(kBack);
+    {
+        QPainter p(&expected);
+        p.drawImage(0, 0, pic.copy(0, 0, 6, 4));
+    }
+    EXPECT_EQ(b->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    EXPECT_EQ(b->Point(3, 2), QColor(pic.pixel(3, 2)));
+    EXPECT_EQ(b->Point(8, 2), kBack);
+    EXPECT_EQ(b->image(), expected);
+
+    // Given back while nothing is drawn, then made again the same; a drawn surface keeps its
+    // drawing.
+    b->releaseUndrawnImage();
+    EXPECT_EQ(b->image(), expected);
+    b->Line(0, 9, 11, 9, kPen);
+    b->releaseUndrawnImage();
+    EXPECT_EQ(b->Point(5, 9), kPen);
+    EXPECT_EQ(b->Point(3, 2), QColor(pic.pixel(3, 2)));
+}
+
 TEST(SurfaceDrawing, ControlsAreMovedInTheirContainersScale)
 {
     Form form("FrmGeometry");
