@@ -1,5 +1,6 @@
 #include "common/Inflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <vector>
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace common {
@@ -174,6 +176,17 @@ private:
     qint64 m_taken = 0; // the follower's own until it has stopped
 };
 
+struct FreeInflater {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// The whole-buffer inflater of this thread (null when it could not be made).
+libdeflate_decompressor* wholeBufferInflater()
+{
+    thread_local const std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater(libdeflate_alloc_decompressor());
+    return inflater.get();
+}
+
 // `expected`: the length the stream is known to inflate to, or -1. `followers` follow the
 // output while it stays in its first buffer; should it have to move (the stream is longer than
 // expected), they are given up.
@@ -184,6 +197,34 @@ InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qin
     cap = std::max<qint64>(cap, 0);
     if (in.isEmpty())
         return InflateResult::Damaged;
+    // A stream of known length is inflated in one call of the whole-buffer inflater, well over
+    // twice as fast as zlib's steps; the followers then take the output all at once, side by side.
+    // A stream that turns out longer than announced is inflated again below, step by step, with
+    // the followers given up.
+    libdeflate_decompressor* whole = expected >= 0 && expected <= cap ? wholeBufferInflater() : nullptr;
+    if (whole) {
+        QByteArray buffer(expected, Qt::Uninitialized);
+        for (Follower* f : followers)
+            f->start(buffer.constData());
+        size_t read = 0;
+        size_t produced = 0;
+        const libdeflate_result rc =
+            libdeflate_zlib_decompress_ex(whole, in.constData(), size_t(in.size()), buffer.data(), size_t(expected), &read, &produced);
+        if (rc == LIBDEFLATE_SUCCESS) {
+            for (Follower* f : followers)
+                f->produced(qint64(produced));
+            for (Follower* f : followers)
+                f->stop(false);
+            buffer.resize(qint64(produced));
+            *out = std::move(buffer);
+            return InflateResult::Ok;
+        }
+        for (Follower* f : followers)
+            f->stop(true);
+        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE)
+            return InflateResult::Damaged;
+        followers.clear();
+    }
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         return InflateResult::Damaged;

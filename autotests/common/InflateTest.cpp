@@ -173,5 +173,13 @@ TEST(Inflate, ASignedFileIsCheckedAsItInflates)
     EXPECT_TRUE(out.isEmpty());
     EXPECT_NE(check, signing::Check::Valid);
     EXPECT_TRUE(key.isEmpty());
+    // Bytes after the end of the stream are ignored; a stream whose checksum is wrong gives nothing.
+    EXPECT_EQ(inflateSigned(stream + "after the end", &out, 64 << 20, signing::trailerOf(file), &check, &key), InflateResult::Ok);
+    EXPECT_EQ(out, file);
+    EXPECT_EQ(check, signing::Check::Valid);
+    QByteArray wrongSum = stream;
+    wrongSum[wrongSum.size() - 1] = char(wrongSum[wrongSum.size() - 1] ^ 1);
+    EXPECT_EQ(inflateSigned(wrongSum, &out, 64 << 20, signing::trailerOf(file), &check, &key), InflateResult::Damaged);
+    EXPECT_TRUE(out.isEmpty());
     signing::setPublicKeyOverride({});
 }

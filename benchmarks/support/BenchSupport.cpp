@@ -94,14 +94,16 @@ ServiceProcess::~ServiceProcess()
     m_process.waitForFinished(5000);
 }
 
-bool ServiceProcess::start(const QString& root)
+bool ServiceProcess::start(const QString& root, const QString& sampleData)
 {
-    QDir().mkpath(root + QStringLiteral("/data"));
+    const QString data = sampleData.isEmpty() ? root + QStringLiteral("/data") : sampleData;
+    QDir().mkpath(root);
+    QDir().mkpath(data);
     const QString out = root + QStringLiteral("/service.out");
     m_process.setStandardOutputFile(out);
     m_process.setStandardErrorFile(root + QStringLiteral("/service.err"));
     m_process.start(QStringLiteral(QEM_SERVICE_PROGRAM),
-                    {QStringLiteral("--data"), root + QStringLiteral("/data"), QStringLiteral("--served"),
+                    {QStringLiteral("--data"), data, QStringLiteral("--served"),
                      QStringLiteral(QEM_SERVED_DIR), QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                      QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0")});
     if (!m_process.waitForStarted(10000)) {

@@ -44,8 +44,9 @@ QProcessEnvironment headlessEnvironment(const QString& home);
 class ServiceProcess {
 public:
     ~ServiceProcess();
-    // False, with a word on the error output, when the program did not start.
-    bool start(const QString& root);
+    // False, with a word on the error output, when the program did not start. `sampleData`:
+    // the folder of sample data it serves (members, pages, tests); none when empty.
+    bool start(const QString& root, const QString& sampleData = {});
     QString base() const { return m_base; }
     // A small page of the service for the reference window.
     QString referencePage() const { return m_base + QStringLiteral("/qem/pri/qem_ver2010.asp?v=25"); }

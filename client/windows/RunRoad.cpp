@@ -141,6 +141,7 @@ private:
                 return;
             }
             report->saveSnapshot(QStringLiteral("report"));
+            qCInfo(lcClient) << "the run's member reached the report";
             finish();
             return;
         }
