@@ -252,10 +252,10 @@ void Form::setVisible(bool visible)
     if (!visible && isWindow() && !isVisible()) {
         if (QBackingStore* store = backingStore())
             store->resize(QSize());
-        // So do the drawings of its surfaces that hold nothing but their colour and picture.
-        releaseUndrawnImage();
+        // Its surfaces' drawings are let go or packed until they are needed again.
+        setDrawingAside();
         for (Surface* surface : findChildren<Surface*>())
-            surface->releaseUndrawnImage();
+            surface->setDrawingAside();
     }
 }
 

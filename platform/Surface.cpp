@@ -9,6 +9,8 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace platform {
 
@@ -164,8 +166,96 @@ static void paintUndrawn(QPainter& p, const QRect& area, const QColor& back, con
     }
 }
 
+namespace {
+
+// A drawing of 32-bit pixels as runs of equal pixels: pairs of 32-bit values (length, pixel).
+// Empty when the runs would take more than `limit` bytes.
+QByteArray packRuns(const QImage& image, qsizetype limit)
+{
+    std::vector<quint32> runs;
+    quint32 value = 0;
+    quint32 length = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const quint32* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (length > 0 && line[x] == value && length < std::numeric_limits<quint32>::max()) {
+                ++length;
+                continue;
+            }
+            if (length > 0) {
+                runs.push_back(length);
+                runs.push_back(value);
+                if (qsizetype(runs.size() * sizeof(quint32)) > limit)
+                    return {};
+            }
+            value = line[x];
+            length = 1;
+        }
+    }
+    if (length > 0) {
+        runs.push_back(length);
+        runs.push_back(value);
+    }
+    if (qsizetype(runs.size() * sizeof(quint32)) > limit)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(runs.data()), qsizetype(runs.size() * sizeof(quint32)));
+}
+
+QImage unpackRuns(const QByteArray& packed, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
+    const quint32* run = reinterpret_cast<const quint32*>(packed.constData());
+    const quint32* const end = run + packed.size() / qsizetype(sizeof(quint32));
+    quint32 left = 0;
+    quint32 value = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        quint32* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width();) {
+            if (left == 0) {
+                if (end - run < 2)
+                    return QImage(); // the runs do not cover the drawing: never packed so
+                left = run[0];
+                value = run[1];
+                run += 2;
+            }
+            const int n = int(std::min<quint32>(left, quint32(image.width() - x)));
+            std::fill_n(line + x, n, value);
+            x += n;
+            left -= quint32(n);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+void Surface::setDrawingAside()
+{
+    if (m_undrawn) {
+        m_undrawnClip &= QRect(QPoint(), size());
+        m_image = QImage();
+        return;
+    }
+    if (m_image.isNull() || m_image.format() != QImage::Format_RGB32)
+        return;
+    QByteArray packed = packRuns(m_image, m_image.sizeInBytes() / 4);
+    if (packed.isEmpty())
+        return;
+    m_packed = std::move(packed);
+    m_packedSize = m_image.size();
+    m_image = QImage();
+}
+
 void Surface::ensureImage()
 {
+    if (!m_packed.isEmpty()) {
+        m_image = unpackRuns(m_packed, m_packedSize);
+        m_packed = QByteArray();
+    }
     const QSize want = size();
     if (m_undrawn)
         m_undrawnClip &= QRect(QPoint(), want);
@@ -189,14 +279,6 @@ void Surface::ensureImage()
         }
     }
     m_image = next;
-}
-
-void Surface::releaseUndrawnImage()
-{
-    if (m_undrawn) {
-        m_undrawnClip &= QRect(QPoint(), size());
-        m_image = QImage();
-    }
 }
 
 bool Surface::beginDrawing(QPainter& painter)
@@ -244,6 +326,7 @@ void Surface::Cls()
     m_undrawnClip = rect();
     // Made again, from the back colour and the picture, when it is needed.
     m_image = QImage();
+    m_packed = QByteArray();
     m_currentX = 0;
     m_currentY = 0;
     update();

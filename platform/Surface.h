@@ -166,10 +166,14 @@ public:
     double TextHeight(const QString& text) const;
     // Shows what has been drawn.
     void Refresh() { update(); }
-    // While nothing has been drawn since the last clearing, the drawing is only the back
-    // colour and the picture: it is then made again when needed instead of being kept (a
-    // hidden window gives such drawings back).
-    void releaseUndrawnImage();
+    // What a hidden window does with its surfaces' drawings. While nothing has been drawn since
+    // the last clearing, the drawing is only the back colour and the picture: it is let go and
+    // made again when needed. Any other drawing is packed as runs of equal pixels when that
+    // takes at most a quarter of its room (boxes, lines and plain colours do), and unpacked
+    // when it is read, drawn on or shown.
+    void setDrawingAside();
+    // The bytes the drawing holds now: its pixels, or its packed runs.
+    qsizetype heldDrawingBytes() const { return m_image.sizeInBytes() + m_packed.size(); }
 
     // Where, on the screen, the last mouse button went down on any surface (a window drag
     // starts from there).
@@ -198,6 +202,9 @@ private:
     void ensureImage();
 
     QImage m_image;
+    // The drawing set aside as runs of equal pixels (m_image is then null), and its size.
+    QByteArray m_packed;
+    QSize m_packedSize;
     QImage m_picture;
     // Nothing drawn since the last clearing: the drawing is the back colour and the picture,
     // cut to every size the surface had since (m_undrawnClip).

@@ -385,8 +385,14 @@ TEST(FormShow, HiddenWindowLetsGoOfItsScreenCopyAndShowsItsDrawingWhenShownAgain
     ASSERT_TRUE(waitUntil([&] { return shown() == QColor(200, 0, 0); }, 10000));
     ASSERT_EQ(form->backingStore()->size(), QSize(120, 80));
 
+    // A box drawn on the window is packed while it is hidden and read back the same.
+    form->setScaleMode(ScaleMode::Pixels);
+    form->Line(10, 10, 50, 30, QColor(0, 150, 0), LineKind::FilledBox);
     form->Hide();
     EXPECT_TRUE(form->backingStore()->size().isEmpty());
+    EXPECT_LE(form->heldDrawingBytes(), 120 * 80);
+    EXPECT_EQ(form->Point(30, 20), QColor(0, 150, 0));
+    EXPECT_EQ(form->Point(60, 40), QColor(200, 0, 0));
     // Drawn while hidden; shown again, the screen has the window's drawing as it is now.
     form->setBackColor(QColor(0, 0, 200));
     form->Show();

@@ -324,12 +324,59 @@ TEST(SurfaceDrawing, AClearedSurfaceShowsItsColourAndPictureCutToItsSizesSinceTh
 
     // Given back while nothing is drawn, then made again the same; a drawn surface keeps its
     // drawing.
-    b->releaseUndrawnImage();
+    b->setDrawingAside();
+    EXPECT_EQ(b->heldDrawingBytes(), 0);
     EXPECT_EQ(b->image(), expected);
     b->Line(0, 9, 11, 9, kPen);
-    b->releaseUndrawnImage();
+    b->setDrawingAside();
     EXPECT_EQ(b->Point(5, 9), kPen);
     EXPECT_EQ(b->Point(3, 2), QColor(pic.pixel(3, 2)));
+}
+
+TEST(SurfaceDrawing, ADrawingSetAsideIsPackedWhenThatPaysAndComesBackPixelForPixel)
+{
+    // Boxes, lines and text on a plain colour pack well; every later use sees the same pixels.
+    auto drawn = [] {
+        auto b = box(300, 200);
+        b->Line(10, 10, 290, 190, kPen, LineKind::FilledBox);
+        b->Line(20, 20, 280, 180, QColor(90, 117, 181), LineKind::Box);
+        b->Line(0, 199, 299, 0, Qt::white);
+        b->setCurrentX(30);
+        b->setCurrentY(40);
+        b->Print(QStringLiteral("Aa 测评"));
+        return b;
+    };
+    auto b = drawn();
+    const QImage before = b->image().copy();
+    b->setDrawingAside();
+    EXPECT_GT(b->heldDrawingBytes(), 0);
+    EXPECT_LE(b->heldDrawingBytes(), before.sizeInBytes() / 4);
+    EXPECT_EQ(b->Point(299, 199), QColor(before.pixel(299, 199)));
+    EXPECT_EQ(b->image(), before);
+    EXPECT_EQ(b->grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+    // Drawn on after being set aside: the same as drawing on the kept drawing.
+    b->setDrawingAside();
+    b->Line(5, 5, 100, 5, Qt::green);
+    auto kept = drawn();
+    kept->Line(5, 5, 100, 5, Qt::green);
+    EXPECT_EQ(b->image(), kept->image());
+    // Cleared while set aside: only the back colour.
+    b->setDrawingAside();
+    b->Cls();
+    EXPECT_EQ(b->heldDrawingBytes(), 0);
+    EXPECT_EQ(b->Point(150, 100), kBack);
+
+    // A drawing with no runs to speak of is kept as it is.
+    QImage noise(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 13 + y * 29) % 256, (x ^ y) % 256));
+    auto n = box(300, 200);
+    n->PaintPicture(noise, 0, 0);
+    const QImage noisy = n->image().copy();
+    n->setDrawingAside();
+    EXPECT_EQ(n->heldDrawingBytes(), noisy.sizeInBytes());
+    EXPECT_EQ(n->image(), noisy);
 }
 
 TEST(SurfaceDrawing, ControlsAreMovedInTheirContainersScale)
