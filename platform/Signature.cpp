@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <cctype>
@@ -134,8 +133,6 @@ Check checkBytes(const QByteArray& fileBytes, const QByteArray& key)
     return rc == 0 ? Check::Valid : Check::Invalid;
 }
 
-// The hash runs through the crypto library's SHA-512, which uses the processor's vector units
-// (about half as fast again as libsodium's portable one, and the streamed check waits on it).
 namespace {
 // Whether a key is a point of the main subgroup, not of small order; the last key found so is
 // remembered (the key in force does not change between files, and the test takes as long as
@@ -157,11 +154,12 @@ bool validKey(const QByteArray& key)
 } // namespace
 
 struct StreamedCheck::State {
-    State() : hash(EVP_MD_CTX_new()) { ok = hash && EVP_DigestInit_ex(hash, EVP_sha512(), nullptr) == 1; }
-    ~State() { EVP_MD_CTX_free(hash); }
-    void add(const void* data, size_t length) { ok = ok && EVP_DigestUpdate(hash, data, length) == 1; }
-    EVP_MD_CTX* hash;
-    bool ok = false;
+    State() { crypto_hash_sha512_init(&hash); }
+    void add(const void* data, size_t length)
+    {
+        crypto_hash_sha512_update(&hash, static_cast<const unsigned char*>(data), quint64(length));
+    }
+    crypto_hash_sha512_state hash;
 };
 
 StreamedCheck::StreamedCheck(const QByteArray& signature, const QByteArray& key)
@@ -191,10 +189,8 @@ Check StreamedCheck::finish()
     if (!m_state || m_signature.size() != kSignatureBytes || m_key.size() != kPublicKeyBytes || !ensureSodium())
         return Check::Invalid;
     unsigned char digest[crypto_hash_sha512_BYTES];
-    const bool hashed = m_state->ok && EVP_DigestFinal_ex(m_state->hash, digest, nullptr) == 1;
+    crypto_hash_sha512_final(&m_state->hash, digest);
     m_state.reset();
-    if (!hashed)
-        return Check::Invalid;
 
     const auto* r = reinterpret_cast<const unsigned char*>(m_signature.constData());
     const auto* s = r + 32;

@@ -144,9 +144,15 @@ int main(int argc, char** argv)
     for (int i = 0; i < rounds; ++i) {
         bool ok = false;
 #ifdef QEM_RUN_DRIVER_BUILT
-        program.add(measureProgramRoad(root.path() + QStringLiteral("/program%1").arg(i), service.base(), &ok));
-        if (!ok)
-            return 1;
+        {
+            // A service of its own each round: the sample member takes the test afresh.
+            bench::ServiceProcess own;
+            if (!own.start(root.path() + QStringLiteral("/service%1").arg(i), QStringLiteral(QEM_SAMPLE_DATA_DIR)))
+                return 1;
+            program.add(measureProgramRoad(root.path() + QStringLiteral("/program%1").arg(i), own.base(), &ok));
+            if (!ok)
+                return 1;
+        }
 #endif
 #ifdef QEM_ROAD_TEST_PROGRAM
         road.add(measure(QStringLiteral(QEM_ROAD_TEST_PROGRAM), {QStringLiteral("--gtest_filter=MainRoad.*")},
