@@ -217,7 +217,7 @@ QImage unpackRuns(const QByteArray& packed, const QSize& size)
         for (int x = 0; x < image.width();) {
             if (left == 0) {
                 if (end - run < 2)
-                    return QImage(); // the runs do not cover the drawing: never packed so
+                    return QImage(); // runs that do not cover the drawing are not ours
                 left = run[0];
                 value = run[1];
                 run += 2;
