@@ -17,8 +17,7 @@
 namespace common {
 
 namespace {
-// Inflated per step; the followers see the output grow by this much at a time, so it bounds
-// how far behind they can be when the stream ends.
+// Inflated per step of zlib.
 constexpr qint64 kChunk = 64 * 1024;
 // zlib counts in 32-bit units; feed and take at most this much per call.
 constexpr qint64 kMaxStep = std::numeric_limits<uInt>::max() / 2;
@@ -26,14 +25,14 @@ constexpr qint64 kMaxStep = std::numeric_limits<uInt>::max() / 2;
 
 namespace {
 
-// Threads kept for the followers of the next inflation: starting a thread costs about as much
+// Threads kept for the side jobs of the next inflation: starting a thread costs about as much
 // as hashing a small file. A kept thread sleeps until it is given a job; the pool lives as long
 // as the process (it is never destroyed, so no thread outlives what it waits on).
-class FollowerThreads {
+class KeptThreads {
 public:
     static void run(std::function<void()> job)
     {
-        static FollowerThreads* threads = new FollowerThreads;
+        static KeptThreads* threads = new KeptThreads;
         threads->post(std::move(job));
     }
 
@@ -85,146 +84,75 @@ private:
     std::vector<Kept*> m_idle;
 };
 
-void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Follows the bytes as they are inflated into a buffer that does not move, on a thread of its
-// own, and hands each new piece, in order, to `take`, up to `limit` bytes. The threads meet
-// through atomics only: the follower keeps to its core while it waits for the next piece (a
-// sleeping thread woken for each piece costs more than the piece takes to handle).
-class Follower {
+// A job run on a kept thread beside this one; wait() returns once it has run. The end is
+// waited for on this thread's core: waking a sleeping thread costs tens of microseconds.
+class SideJob {
 public:
-    Follower(std::function<bool(const char*, qint64)> take, qint64 limit) : m_take(std::move(take)), m_limit(limit)
+    explicit SideJob(std::function<void()> job)
     {
-        FollowerThreads::run([this] {
-            follow();
-            m_running.store(false, std::memory_order_release);
+        KeptThreads::run([this, job = std::move(job)] {
+            job();
+            m_done.store(true, std::memory_order_release);
         });
     }
-    ~Follower()
-    {
-        if (m_running.load(std::memory_order_acquire))
-            stop(true);
-    }
-    Follower(const Follower&) = delete;
-    Follower& operator=(const Follower&) = delete;
+    ~SideJob() { wait(); }
+    SideJob(const SideJob&) = delete;
+    SideJob& operator=(const SideJob&) = delete;
 
-    // The buffer, before any byte of it is produced.
-    void start(const char* base) { m_base.store(base, std::memory_order_release); }
-    void produced(qint64 bytes) { m_produced.store(bytes, std::memory_order_release); }
-    // `abandon`: the buffer is about to move or go, so the follower stops at once; else it
-    // takes what is left first. Returns once it has stopped.
-    void stop(bool abandon)
+    void wait()
     {
-        if (abandon)
-            m_failed.store(true, std::memory_order_release);
-        m_state.store(abandon ? kAbandon : kEnd, std::memory_order_release);
-        for (int spins = 0; m_running.load(std::memory_order_acquire); ++spins) {
-            if (spins < kSpins)
-                relax();
-            else
+        for (int spins = 0; !m_done.load(std::memory_order_acquire); ++spins) {
+            if (spins < 4096) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            } else {
                 std::this_thread::yield();
+            }
         }
     }
-    // The bytes handed over, all taken; -1 when the follower gave up or `take` refused a piece.
-    qint64 taken() const { return m_failed.load(std::memory_order_acquire) ? -1 : m_taken; }
 
 private:
-    void follow()
-    {
-        int idle = 0;
-        for (;;) {
-            const int state = m_state.load(std::memory_order_acquire);
-            if (state == kAbandon)
-                return;
-            const char* base = m_base.load(std::memory_order_acquire);
-            const qint64 limit = std::min(m_produced.load(std::memory_order_acquire), m_limit);
-            if (base && m_taken < limit) {
-                const qint64 length = std::min(limit - m_taken, kPiece);
-                if (!m_take(base + m_taken, length)) {
-                    m_failed.store(true, std::memory_order_release);
-                    return;
-                }
-                m_taken += length;
-                idle = 0;
-                continue;
-            }
-            // Ended: what was produced before the end was seen above, so nothing is left.
-            if (state == kEnd)
-                return;
-            if (++idle < kSpins)
-                relax();
-            else
-                std::this_thread::yield();
-        }
-    }
-
-    static constexpr qint64 kPiece = 64 * 1024;
-    static constexpr int kSpins = 4096;
-    static constexpr int kRun = 0, kEnd = 1, kAbandon = 2;
-    const std::function<bool(const char*, qint64)> m_take;
-    const qint64 m_limit;
-    std::atomic<const char*> m_base{nullptr};
-    std::atomic<qint64> m_produced{0};
-    std::atomic<int> m_state{kRun};
-    std::atomic<bool> m_failed{false};
-    std::atomic<bool> m_running{true};
-    qint64 m_taken = 0; // the follower's own until it has stopped
+    std::atomic<bool> m_done{false};
 };
 
 struct FreeInflater {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// The whole-buffer inflater of this thread (null when it could not be made).
-libdeflate_decompressor* wholeBufferInflater()
+enum class WholeResult { Ok, Damaged, NotDone };
+
+// Inflates a stream known to inflate to `expected` bytes in one call of the whole-buffer
+// inflater, well over twice as fast as zlib's steps. NotDone when the stream turns out longer,
+// or no inflater could be made.
+WholeResult inflateWhole(const QByteArray& in, QByteArray* out, qint64 expected)
 {
     thread_local const std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater(libdeflate_alloc_decompressor());
-    return inflater.get();
+    out->clear();
+    if (!inflater || in.isEmpty())
+        return inflater ? WholeResult::Damaged : WholeResult::NotDone;
+    QByteArray buffer(expected, Qt::Uninitialized);
+    size_t read = 0;
+    size_t produced = 0;
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(inflater.get(), in.constData(), size_t(in.size()), buffer.data(),
+                                                               size_t(expected), &read, &produced);
+    if (rc == LIBDEFLATE_INSUFFICIENT_SPACE)
+        return WholeResult::NotDone;
+    if (rc != LIBDEFLATE_SUCCESS)
+        return WholeResult::Damaged;
+    buffer.resize(qint64(produced));
+    *out = std::move(buffer);
+    return WholeResult::Ok;
 }
 
-// `expected`: the length the stream is known to inflate to, or -1. `followers` follow the
-// output while it stays in its first buffer; should it have to move (the stream is longer than
-// expected), they are given up.
-InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qint64 expected,
-                          std::vector<Follower*> followers = {})
+// Inflates step by step with zlib. `expected`: the length the stream is known to inflate to,
+// or -1.
+InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qint64 expected)
 {
     out->clear();
     cap = std::max<qint64>(cap, 0);
     if (in.isEmpty())
         return InflateResult::Damaged;
-    // A stream of known length is inflated in one call of the whole-buffer inflater, well over
-    // twice as fast as zlib's steps; the followers then take the output all at once, side by side.
-    // A stream that turns out longer than announced is inflated again below, step by step, with
-    // the followers given up.
-    libdeflate_decompressor* whole = expected >= 0 && expected <= cap ? wholeBufferInflater() : nullptr;
-    if (whole) {
-        QByteArray buffer(expected, Qt::Uninitialized);
-        for (Follower* f : followers)
-            f->start(buffer.constData());
-        size_t read = 0;
-        size_t produced = 0;
-        const libdeflate_result rc =
-            libdeflate_zlib_decompress_ex(whole, in.constData(), size_t(in.size()), buffer.data(), size_t(expected), &read, &produced);
-        if (rc == LIBDEFLATE_SUCCESS) {
-            for (Follower* f : followers)
-                f->produced(qint64(produced));
-            for (Follower* f : followers)
-                f->stop(false);
-            buffer.resize(qint64(produced));
-            *out = std::move(buffer);
-            return InflateResult::Ok;
-        }
-        for (Follower* f : followers)
-            f->stop(true);
-        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE)
-            return InflateResult::Damaged;
-        followers.clear();
-    }
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         return InflateResult::Damaged;
@@ -233,8 +161,6 @@ InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qin
     // copy what it holds again and again. Pages never written cost nothing.
     const qint64 guess = expected >= 0 ? expected + kChunk : std::max(kChunk, qint64(in.size()) * 4);
     QByteArray buffer(cap < guess ? cap + 1 : guess, Qt::Uninitialized);
-    for (Follower* f : followers)
-        f->start(buffer.constData());
     qint64 produced = 0;
     qint64 consumed = 0;
     InflateResult result = InflateResult::Damaged;
@@ -248,18 +174,12 @@ InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qin
         // Room for one more byte than the cap allows, so that reaching it is told apart from
         // passing it.
         const qint64 room = std::min<qint64>(kChunk, cap + 1 - produced);
-        if (buffer.size() < produced + room) {
-            for (Follower* f : followers)
-                f->stop(true);
-            followers.clear();
+        if (buffer.size() < produced + room)
             buffer.resize(std::max(produced + room, std::min(cap + 1, qint64(buffer.size()) * 2)));
-        }
         zs.next_out = reinterpret_cast<Bytef*>(buffer.data() + produced);
         zs.avail_out = uInt(room);
         const int rc = inflate(&zs, Z_NO_FLUSH);
         produced += room - zs.avail_out;
-        for (Follower* f : followers)
-            f->produced(produced);
         if (produced > cap) {
             result = InflateResult::TooLarge;
             break;
@@ -274,8 +194,6 @@ InflateResult inflateInto(const QByteArray& in, QByteArray* out, qint64 cap, qin
             break;
     }
     inflateEnd(&zs);
-    for (Follower* f : followers)
-        f->stop(result != InflateResult::Ok);
     if (result == InflateResult::Ok) {
         buffer.resize(produced);
         *out = std::move(buffer);
@@ -297,41 +215,41 @@ InflateResult inflateSigned(const QByteArray& in, QByteArray* out, qint64 cap, c
         *sunk = false;
     const QByteArray key = signing::publicKey();
     const qint64 hinted = signing::trailerPayloadLength(trailerHint);
-    InflateResult result = InflateResult::Damaged;
     bool decided = false;
     // The head is not signed: a length it claims beyond the cap is not believed.
-    if (hinted >= 0 && hinted <= cap && key.size() == signing::kPublicKeyBytes) {
-        signing::StreamedCheck streamed(signing::trailerSignature(trailerHint), key);
-        Follower hashing(
-            [&streamed](const char* piece, qint64 length) {
-                streamed.addPayload(piece, length);
-                return true;
-            },
-            hinted);
-        std::optional<Follower> writing;
+    const WholeResult whole = hinted >= 0 && hinted <= cap - signing::kTrailerBytes && key.size() == signing::kPublicKeyBytes
+                                  ? inflateWhole(in, out, hinted + signing::kTrailerBytes)
+                                  : WholeResult::NotDone;
+    if (whole == WholeResult::Damaged)
+        return InflateResult::Damaged;
+    if (whole == WholeResult::NotDone) {
+        const InflateResult result = inflateInto(in, out, cap, -1);
+        if (result != InflateResult::Ok)
+            return result;
+    } else {
+        // The file is handed to the sink beside while its payload is hashed here.
+        bool taken = false;
+        std::optional<SideJob> writing;
         if (sink)
-            writing.emplace(sink, cap + 1);
-        std::vector<Follower*> followers{&hashing};
-        if (writing)
-            followers.push_back(&*writing);
-        result = inflateInto(in, out, cap, hinted + signing::kTrailerBytes, followers);
+            writing.emplace([&] { taken = sink(out->constData(), out->size()); });
         // The check holds for this file only when it carries the trailer the head announced.
-        if (result == InflateResult::Ok && hashing.taken() == hinted && signing::trailerOf(*out) == trailerHint) {
+        if (signing::trailerOf(*out) == trailerHint) {
+            signing::StreamedCheck streamed(signing::trailerSignature(trailerHint), key);
+            streamed.addPayload(out->constData(), hinted);
             *check = streamed.finish();
             decided = true;
         }
-        if (sunk && writing)
-            *sunk = result == InflateResult::Ok && writing->taken() == out->size();
-    } else {
-        result = inflateInto(in, out, cap, -1);
+        if (writing) {
+            writing->wait();
+            if (sunk)
+                *sunk = taken;
+        }
     }
-    if (result != InflateResult::Ok)
-        return result;
     if (!decided)
         *check = signing::checkBytes(*out, key.isEmpty() ? QByteArray(1, '\0') : key);
     if (*check == signing::Check::Valid)
         *checkedWithKey = key;
-    return result;
+    return InflateResult::Ok;
 }
 
 QByteArray deflateZlib(const QByteArray& in, int level)

@@ -20,16 +20,16 @@ enum class InflateResult {
 // failure `out` is empty.
 InflateResult inflateZlib(const QByteArray& in, QByteArray* out, qint64 cap);
 
-// Takes the next piece of a stream's output; false when it cannot (the rest is not handed over).
-using ByteSink = std::function<bool(const char* piece, qint64 length)>;
+// Takes a stream's output; false when it cannot.
+using ByteSink = std::function<bool(const char* bytes, qint64 length)>;
 
 // Inflates a zlib stream of a signed file and checks its signature against the key in force,
 // the one unpacking of the components that are run as code. With the file's trailer known
-// beforehand (`trailerHint`, as the wrapped download's head carries it) the payload is checked
-// while it is inflated, on a second thread, and the output is handed to `sink` (when given) on
-// a third as it grows; `sunk` then tells whether the sink took all of it. Without the hint, or
-// when the inflated file turns out to carry another trailer, the whole file is checked once
-// inflated. `check` receives how the check went (Missing for a file without a trailer);
+// beforehand (`trailerHint`, as the wrapped download's head carries it) the stream is inflated
+// at once into the room the trailer announces, and the output is handed to `sink` (when given)
+// on a second thread while the payload is checked; `sunk` then tells whether the sink took it.
+// Without the hint, or when the stream outgrows that room, it is inflated step by step and not
+// sunk, and checked whole; so is a file that turns out to carry another trailer (though sunk). `check` receives how the check went (Missing for a file without a trailer);
 // `checkedWithKey` the key it passed with (empty unless Valid).
 InflateResult inflateSigned(const QByteArray& in, QByteArray* out, qint64 cap, const QByteArray& trailerHint,
                             platform::signing::Check* check, QByteArray* checkedWithKey, const ByteSink& sink = {},
