@@ -1,5 +1,7 @@
 // The main of every test executable: a Qt application without a display, and a private
 // configuration and data folder for each test process.
+#include "platform/Memory.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    // The programs' own allocator setting: big freed blocks go back to the system.
+    platform::returnLargeBlocksWhenFreed();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     setenv("QT_LOGGING_RULES", "qt.qpa.*=false", 0);

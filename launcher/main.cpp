@@ -1,11 +1,13 @@
 // qem: the launcher program.
 #include "launcher/ErrReport.h"
 #include "launcher/Main.h"
+#include "platform/Memory.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    platform::returnLargeBlocksWhenFreed();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qem"));

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStringList>
+#include <QTimerEvent>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -168,66 +169,72 @@ static void paintUndrawn(QPainter& p, const QRect& area, const QColor& back, con
 
 namespace {
 
-// A drawing of 32-bit pixels as runs of equal pixels: pairs of 32-bit values (length, pixel).
-// Empty when the runs would take more than `limit` bytes.
-QByteArray packRuns(const QImage& image, qsizetype limit)
+// A drawing of 32-bit pixels as runs of equal pixels: pairs of 32-bit values (length, pixel),
+// a run never going past the end of its line, and the index of each line's first run. Empty
+// when the runs would take more than `limit` bytes.
+struct PackedRuns {
+    QByteArray runs;
+    std::vector<quint32> lineStarts;
+};
+
+PackedRuns packRuns(const QImage& image, qsizetype limit)
 {
     std::vector<quint32> runs;
-    quint32 value = 0;
-    quint32 length = 0;
+    std::vector<quint32> lineStarts;
+    lineStarts.reserve(size_t(image.height()));
+    const qsizetype limitValues = limit / qsizetype(sizeof(quint32));
     for (int y = 0; y < image.height(); ++y) {
+        lineStarts.push_back(quint32(runs.size() / 2));
         const quint32* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (length > 0 && line[x] == value && length < std::numeric_limits<quint32>::max()) {
-                ++length;
-                continue;
-            }
-            if (length > 0) {
-                runs.push_back(length);
-                runs.push_back(value);
-                if (qsizetype(runs.size() * sizeof(quint32)) > limit)
-                    return {};
-            }
-            value = line[x];
-            length = 1;
+        for (int x = 0; x < image.width();) {
+            const quint32 value = line[x];
+            int end = x + 1;
+            while (end < image.width() && line[end] == value)
+                ++end;
+            runs.push_back(quint32(end - x));
+            runs.push_back(value);
+            x = end;
         }
+        if (qsizetype(runs.size()) > limitValues)
+            return {};
     }
-    if (length > 0) {
-        runs.push_back(length);
-        runs.push_back(value);
-    }
-    if (qsizetype(runs.size() * sizeof(quint32)) > limit)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(runs.data()), qsizetype(runs.size() * sizeof(quint32)));
+    PackedRuns packed;
+    packed.runs = QByteArray(reinterpret_cast<const char*>(runs.data()), qsizetype(runs.size() * sizeof(quint32)));
+    packed.lineStarts = std::move(lineStarts);
+    return packed;
 }
 
-QImage unpackRuns(const QByteArray& packed, const QSize& size)
+// Lines `area` of the packed drawing into `target` (of the area's size). False when the runs
+// do not cover the drawing as they should: they are not ours.
+bool unpackArea(const QByteArray& packed, const std::vector<quint32>& lineStarts, const QSize& size,
+                const QRect& area, QImage& target)
 {
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.setDotsPerMeterX(kDotsPerMeter);
-    image.setDotsPerMeterY(kDotsPerMeter);
-    const quint32* run = reinterpret_cast<const quint32*>(packed.constData());
-    const quint32* const end = run + packed.size() / qsizetype(sizeof(quint32));
-    quint32 left = 0;
-    quint32 value = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        quint32* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < image.width();) {
-            if (left == 0) {
-                if (end - run < 2)
-                    return QImage(); // runs that do not cover the drawing are not ours
-                left = run[0];
-                value = run[1];
-                run += 2;
-            }
-            const int n = int(std::min<quint32>(left, quint32(image.width() - x)));
-            std::fill_n(line + x, n, value);
-            x += n;
-            left -= quint32(n);
+    const quint32* const first = reinterpret_cast<const quint32*>(packed.constData());
+    const quint32* const end = first + packed.size() / qsizetype(sizeof(quint32));
+    if (lineStarts.size() != size_t(size.height()))
+        return false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        quint32* out = reinterpret_cast<quint32*>(target.scanLine(y - area.top()));
+        const quint32* run = first + 2 * qsizetype(lineStarts[size_t(y)]);
+        for (int x = 0; x <= area.right();) {
+            if (end - run < 2 || run[0] == 0 || run[0] > quint32(size.width() - x))
+                return false;
+            const int from = std::max(x, area.left());
+            const int to = std::min(x + int(run[0]), area.right() + 1);
+            if (to > from)
+                std::fill_n(out + (from - area.left()), to - from, run[1]);
+            x += int(run[0]);
+            run += 2;
         }
     }
+    return true;
+}
+
+QImage newDrawing(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
     return image;
 }
 
@@ -235,6 +242,7 @@ QImage unpackRuns(const QByteArray& packed, const QSize& size)
 
 void Surface::setDrawingAside()
 {
+    m_packTimer.stop();
     if (m_undrawn) {
         m_undrawnClip &= QRect(QPoint(), size());
         m_image = QImage();
@@ -242,20 +250,33 @@ void Surface::setDrawingAside()
     }
     if (m_image.isNull() || m_image.format() != QImage::Format_RGB32)
         return;
-    QByteArray packed = packRuns(m_image, m_image.sizeInBytes() / 4);
-    if (packed.isEmpty())
+    PackedRuns packed = packRuns(m_image, m_image.sizeInBytes() / 4);
+    if (packed.runs.isEmpty())
         return;
-    m_packed = std::move(packed);
+    m_packed = std::move(packed.runs);
+    m_packedLines = std::move(packed.lineStarts);
     m_packedSize = m_image.size();
     m_image = QImage();
+}
+
+void Surface::dropPacked()
+{
+    m_packed = QByteArray();
+    m_packedLines = {};
 }
 
 void Surface::ensureImage()
 {
     if (!m_packed.isEmpty()) {
-        m_image = unpackRuns(m_packed, m_packedSize);
-        m_packed = QByteArray();
+        QImage whole = newDrawing(m_packedSize);
+        if (whole.isNull() || !unpackArea(m_packed, m_packedLines, m_packedSize, whole.rect(), whole))
+            whole = QImage(); // drawn again from the back colour below
+        m_image = whole;
+        dropPacked();
     }
+    // A shown window whose drawing rests a while packs it (see timerEvent).
+    if (isWindow() && isVisible())
+        m_packTimer.start(kRestingMs, this);
     const QSize want = size();
     if (m_undrawn)
         m_undrawnClip &= QRect(QPoint(), want);
@@ -263,9 +284,7 @@ void Surface::ensureImage()
         return;
     QImage next;
     if (!want.isEmpty()) {
-        next = QImage(want, QImage::Format_RGB32);
-        next.setDotsPerMeterX(kDotsPerMeter);
-        next.setDotsPerMeterY(kDotsPerMeter);
+        next = newDrawing(want);
         if (m_undrawn) {
             QPainter p(&next);
             paintUndrawn(p, next.rect(), m_backColor, m_picture, m_undrawnClip);
@@ -279,6 +298,17 @@ void Surface::ensureImage()
         }
     }
     m_image = next;
+}
+
+void Surface::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_packTimer.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    m_packTimer.stop();
+    if (isVisible())
+        setDrawingAside();
 }
 
 bool Surface::beginDrawing(QPainter& painter)
@@ -326,7 +356,7 @@ void Surface::Cls()
     m_undrawnClip = rect();
     // Made again, from the back colour and the picture, when it is needed.
     m_image = QImage();
-    m_packed = QByteArray();
+    dropPacked();
     m_currentX = 0;
     m_currentY = 0;
     update();
@@ -562,7 +592,7 @@ double Surface::TextHeight(const QString& text) const
     return fromPixels(std::ceil(fm.height()) * textLines(text).size());
 }
 
-void Surface::paintEvent(QPaintEvent*)
+void Surface::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     if (m_undrawn && m_image.isNull()) {
@@ -570,14 +600,42 @@ void Surface::paintEvent(QPaintEvent*)
         paintUndrawn(p, rect(), m_backColor, m_picture, m_undrawnClip);
         return;
     }
-    ensureImage();
+    // A packed drawing of the surface's size is drawn from its runs, the part asked for only.
+    if (!m_packed.isEmpty() && m_packedSize == size()) {
+        const QRect area = event->rect() & rect();
+        if (area.isEmpty())
+            return;
+        QImage part = newDrawing(area.size());
+        if (!part.isNull() && unpackArea(m_packed, m_packedLines, m_packedSize, area, part)) {
+            p.drawImage(area.topLeft(), part);
+            return;
+        }
+    }
+    // Showing the drawing is no use of it: only a drawing still to be made or unpacked is
+    // made ready, which counts as use.
+    if (m_image.isNull() || m_image.size() != size())
+        ensureImage();
     if (!m_image.isNull())
         p.drawImage(0, 0, m_image);
 }
 
+void Surface::showEvent(QShowEvent* event)
+{
+    if (isWindow())
+        m_packTimer.start(kRestingMs, this);
+    QWidget::showEvent(event);
+}
+
 void Surface::resizeEvent(QResizeEvent* event)
 {
-    ensureImage();
+    if (m_undrawn) {
+        // Nothing drawn: the back colour and the picture, cut to the smallest size the surface
+        // had, are made again when they are needed.
+        m_undrawnClip &= rect();
+        m_image = QImage();
+    } else {
+        ensureImage();
+    }
     QWidget::resizeEvent(event);
 }
 

@@ -2,11 +2,14 @@
 
 #include "platform/Twips.h"
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+
+#include <vector>
 
 namespace platform {
 
@@ -170,10 +173,16 @@ public:
     // the last clearing, the drawing is only the back colour and the picture: it is let go and
     // made again when needed. Any other drawing is packed as runs of equal pixels when that
     // takes at most a quarter of its room (boxes, lines and plain colours do), and unpacked
-    // when it is read, drawn on or shown.
+    // when it is read or drawn on; a packed drawing is shown from its runs. A shown window
+    // does the same with its own drawing once it has rested (not been drawn on or read) for
+    // kRestingMs.
     void setDrawingAside();
+    static constexpr int kRestingMs = 1000;
     // The bytes the drawing holds now: its pixels, or its packed runs.
-    qsizetype heldDrawingBytes() const { return m_image.sizeInBytes() + m_packed.size(); }
+    qsizetype heldDrawingBytes() const
+    {
+        return m_image.sizeInBytes() + m_packed.size() + qsizetype(m_packedLines.size() * sizeof(quint32));
+    }
 
     // Where, on the screen, the last mouse button went down on any surface (a window drag
     // starts from there).
@@ -190,6 +199,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -200,11 +211,15 @@ private:
     void preparePen(class QPainter& painter, const QColor& color) const;
     bool beginDrawing(class QPainter& painter);
     void ensureImage();
+    void dropPacked();
 
     QImage m_image;
-    // The drawing set aside as runs of equal pixels (m_image is then null), and its size.
+    // The drawing set aside as runs of equal pixels (m_image is then null), the index of each
+    // line's first run, and its size.
     QByteArray m_packed;
+    std::vector<quint32> m_packedLines;
     QSize m_packedSize;
+    QBasicTimer m_packTimer;
     QImage m_picture;
     // Nothing drawn since the last clearing: the drawing is the back colour and the picture,
     // cut to every size the surface had since (m_undrawnClip).

@@ -2,6 +2,7 @@
 #include "assistant/host/PiloHost.h"
 #include "launcher/ErrReport.h"
 #include "launcher/Main.h"
+#include "platform/Memory.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -24,6 +25,7 @@ void onSignal(int)
 
 int main(int argc, char** argv)
 {
+    platform::returnLargeBlocksWhenFreed();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pilo"));

@@ -3,6 +3,7 @@
 #include "platform/PictureBox.h"
 
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -377,6 +378,47 @@ TEST(SurfaceDrawing, ADrawingSetAsideIsPackedWhenThatPaysAndComesBackPixelForPix
     n->setDrawingAside();
     EXPECT_EQ(n->heldDrawingBytes(), noisy.sizeInBytes());
     EXPECT_EQ(n->image(), noisy);
+}
+
+TEST(SurfaceDrawing, AShownWindowPacksItsRestingDrawingAndShowsItFromTheRuns)
+{
+    auto b = box(300, 200);
+    b->Line(10, 10, 290, 190, kPen, LineKind::FilledBox);
+    b->Line(0, 199, 299, 0, Qt::white);
+    b->setCurrentX(30);
+    b->setCurrentY(40);
+    b->Print(QStringLiteral("Aa 测评"));
+    const QImage before = b->image().copy();
+    b->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->heldDrawingBytes() <= before.sizeInBytes() / 4; },
+                                Surface::kRestingMs * 5));
+
+    // Shown from the runs: the whole window, and parts that start and end inside runs and lines.
+    EXPECT_EQ(b->grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+    for (const QRect part : {QRect(5, 7, 120, 33), QRect(289, 0, 11, 200), QRect(0, 199, 300, 1)}) {
+        QImage shown(b->size(), QImage::Format_RGB32);
+        shown.fill(Qt::magenta);
+        b->render(&shown, part.topLeft(), QRegion(part), QWidget::RenderFlags());
+        QImage expected(b->size(), QImage::Format_RGB32);
+        expected.fill(Qt::magenta);
+        QPainter(&expected).drawImage(part.topLeft(), before, part);
+        EXPECT_EQ(shown, expected) << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
+    }
+    EXPECT_LE(b->heldDrawingBytes(), before.sizeInBytes() / 4) << "showing it does not unpack it";
+
+    // Drawn on again: the same pixels as on a drawing never packed, and packed again once it rests.
+    b->Line(5, 5, 100, 5, Qt::green);
+    QImage kept = before.copy();
+    {
+        QPainter p(&kept);
+        p.setPen(Qt::green);
+        p.drawLine(5, 5, 100, 5);
+    }
+    EXPECT_EQ(b->image(), kept);
+    EXPECT_GE(b->heldDrawingBytes(), kept.sizeInBytes());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b->heldDrawingBytes() <= kept.sizeInBytes() / 4; }, Surface::kRestingMs * 5));
+    EXPECT_EQ(b->Point(50, 5), QColor(Qt::green));
 }
 
 TEST(SurfaceDrawing, ControlsAreMovedInTheirContainersScale)
