@@ -183,13 +183,14 @@ PackedRuns packRuns(const QImage& image, qsizetype limit)
     std::vector<quint32> lineStarts;
     lineStarts.reserve(size_t(image.height()));
     const qsizetype limitValues = limit / qsizetype(sizeof(quint32));
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         lineStarts.push_back(quint32(runs.size() / 2));
         const quint32* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        for (int x = 0; x < image.width();) {
+        for (int x = 0; x < width;) {
             const quint32 value = line[x];
             int end = x + 1;
-            while (end < image.width() && line[end] == value)
+            while (end < width && line[end] == value)
                 ++end;
             runs.push_back(quint32(end - x));
             runs.push_back(value);
