@@ -10,7 +10,6 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace platform {
