@@ -141,16 +141,20 @@ Surface::Surface(QWidget* parent, Qt::WindowFlags flags)
 
 Surface::~Surface() = default;
 
+// A drawing's picture: 32-bit pixels at the windows' resolution.
+static QImage newDrawing(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
+    return image;
+}
+
 // What text is measured on: the drawing, or an image of the same resolution while there is
 // none.
 static QPaintDevice* metricsDevice(const QImage& image)
 {
-    static QImage stand = [] {
-        QImage i(1, 1, QImage::Format_RGB32);
-        i.setDotsPerMeterX(kDotsPerMeter);
-        i.setDotsPerMeterY(kDotsPerMeter);
-        return i;
-    }();
+    static QImage stand = newDrawing(QSize(1, 1));
     return image.isNull() ? &stand : const_cast<QImage*>(&image);
 }
 
@@ -228,14 +232,6 @@ bool unpackArea(const QByteArray& packed, const std::vector<quint32>& lineStarts
         }
     }
     return true;
-}
-
-QImage newDrawing(const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.setDotsPerMeterX(kDotsPerMeter);
-    image.setDotsPerMeterY(kDotsPerMeter);
-    return image;
 }
 
 } // namespace
