@@ -467,9 +467,18 @@ void Surface::PSet(double x, double y, const QColor& color)
 
 QColor Surface::Point(double x, double y) const
 {
+    const QPoint pt = toDevice(x, y);
+    // A packed drawing is read where it lies: a window that reads a point of itself on every
+    // tick keeps its drawing packed.
+    if (!m_packed.isEmpty() && m_packedSize == size()) {
+        if (!QRect(QPoint(), m_packedSize).contains(pt))
+            return {};
+        QImage one = newDrawing(QSize(1, 1));
+        if (!one.isNull() && unpackArea(m_packed, m_packedLines, m_packedSize, QRect(pt, QSize(1, 1)), one))
+            return QColor(one.pixel(0, 0));
+    }
     // A hidden widget learns of a new size only when shown: follow the size now.
     const_cast<Surface*>(this)->ensureImage();
-    const QPoint pt = toDevice(x, y);
     if (m_image.isNull() || !m_image.rect().contains(pt))
         return {};
     return QColor(m_image.pixel(pt));

@@ -406,6 +406,13 @@ TEST(SurfaceDrawing, AShownWindowPacksItsRestingDrawingAndShowsItFromTheRuns)
         EXPECT_EQ(shown, expected) << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
     }
     EXPECT_LE(b->heldDrawingBytes(), before.sizeInBytes() / 4) << "showing it does not unpack it";
+    // Points are read from the runs: first and last of a line, inside runs, on the text.
+    for (const QPoint at : {QPoint(0, 0), QPoint(299, 0), QPoint(10, 10), QPoint(150, 100), QPoint(299, 199),
+                            QPoint(33, 47), QPoint(0, 199)})
+        EXPECT_EQ(b->Point(at.x(), at.y()), QColor(before.pixel(at))) << at.x() << "," << at.y();
+    EXPECT_FALSE(b->Point(300, 5).isValid());
+    EXPECT_FALSE(b->Point(5, -1).isValid());
+    EXPECT_LE(b->heldDrawingBytes(), before.sizeInBytes() / 4) << "reading points does not unpack it";
 
     // Drawn on again: the same pixels as on a drawing never packed, and packed again once it rests.
     b->Line(5, 5, 100, 5, Qt::green);
