@@ -333,24 +333,34 @@ KeyRules blockedKeyRules()
     return {f5, esc, ctrl};
 }
 
-// The panes of a process are few and show the pages of one service: they share as few
-// renderer processes as the engine allows rather than one each. The engine reads its switches
-// when its first profile is made; a switch the environment already gives is left as it is.
-static void shareRenderers()
+QByteArray engineSwitches(const QByteArray& given, const QByteArray& sandboxSetting)
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.contains("--renderer-process-limit") || flags.contains("--single-process"))
-        return;
-    flags += flags.isEmpty() ? "" : " ";
-    flags += "--renderer-process-limit=1";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QByteArray flags = given;
+    auto add = [&flags](const char* flag) {
+        flags += flags.isEmpty() ? "" : " ";
+        flags += flag;
+    };
+    const bool oneProcess = flags.contains("--single-process");
+    if (!oneProcess && !flags.contains("--renderer-process-limit"))
+        add("--renderer-process-limit=1");
+    const bool sandboxOff = sandboxSetting == "1" || flags.contains("--no-sandbox");
+    if (!oneProcess && sandboxOff && !flags.contains("zygote"))
+        add("--no-zygote");
+    return flags;
+}
+
+// The engine reads its switches when its first profile is made.
+static void setEngineSwitches()
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            engineSwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), qgetenv("QTWEBENGINE_DISABLE_SANDBOX")));
 }
 
 QWebEngineProfile* webProfile()
 {
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
-        shareRenderers();
+        setEngineSwitches();
         // No storage name: off the record, so no test and no session leaves anything on disk.
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::NoCache);

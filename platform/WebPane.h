@@ -32,6 +32,13 @@ QString linkTarget(const QString& outerHtml);
 // blank or ">" behind it. False when there is no " href=" or nothing ends the value.
 bool hrefValueSpan(const QString& html, int& from, int& length);
 
+// The browser engine's switches: `given` (the environment's own, kept as they are) and what
+// the panes add. The panes of a process are few and show the pages of one service, so they
+// share one renderer process. Without the sandbox (`sandboxSetting` "1", or a "--no-sandbox"
+// given) the engine's two zygote processes prepare nothing and only hold memory: the renderer
+// is started directly.
+QByteArray engineSwitches(const QByteArray& given, const QByteArray& sandboxSetting);
+
 // The one browser profile of the process, shared by every pane: off the record (nothing is
 // kept on disk), no HTTP cache, its cookies bridged to platform::cookieStore().
 QWebEngineProfile* webProfile();

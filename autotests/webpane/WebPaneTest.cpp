@@ -6,6 +6,7 @@
 #include "support/ScopedClock.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -570,6 +571,60 @@ TEST_F(WebPaneTest, WorksUnderTheManualClock)
     EXPECT_EQ(pane().elementValue(QStringLiteral("v")), QStringLiteral("8"));
 }
 
+namespace {
+
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
+}
+
+QStringList childCommandLines()
+{
+    QStringList commands;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || parentOf(pid) != QCoreApplication::applicationPid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly))
+            commands << QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' '));
+    }
+    return commands;
+}
+
+} // namespace
+
+TEST(EngineSwitches, OneRendererAndNoZygoteWithoutTheSandbox)
+{
+    struct Case {
+        const char* given;
+        const char* sandboxSetting;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "", "--renderer-process-limit=1"},
+        {"", "1", "--renderer-process-limit=1 --no-zygote"},
+        {"--no-sandbox", "", "--no-sandbox --renderer-process-limit=1 --no-zygote"},
+        // Only a sandbox surely off drops the zygote: the engine refuses to start without it
+        // otherwise.
+        {"", "0", "--renderer-process-limit=1"},
+        {"", "yes", "--renderer-process-limit=1"},
+        // The environment's own choices stand.
+        {"--renderer-process-limit=3", "1", "--renderer-process-limit=3 --no-zygote"},
+        {"--no-zygote --no-sandbox", "", "--no-zygote --no-sandbox --renderer-process-limit=1"},
+        {"--single-process", "1", "--single-process"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engineSwitches(c.given, c.sandboxSetting), QByteArray(c.expected)) << c.given << " / " << c.sandboxSetting;
+}
+
 TEST_F(WebPaneTest, PanesShareTheProfileAndARendererAndAClosedPaneFreesItsPage)
 {
     write(QStringLiteral("<html><body>first</body></html>"));
@@ -584,6 +639,11 @@ TEST_F(WebPaneTest, PanesShareTheProfileAndARendererAndAClosedPaneFreesItsPage)
     EXPECT_EQ(pane().page()->profile(), webProfile());
     EXPECT_GT(second->page()->renderProcessPid(), 0);
     EXPECT_EQ(second->page()->renderProcessPid(), pane().page()->renderProcessPid());
+    // The tests run without the sandbox: the renderer is this process's own child, and no
+    // zygote process stands beside it.
+    EXPECT_EQ(parentOf(second->page()->renderProcessPid()), QCoreApplication::applicationPid());
+    for (const QString& command : childCommandLines())
+        EXPECT_FALSE(command.contains(QLatin1String("--type=zygote"))) << command.toStdString();
 
     // Closing the window ends the pane and its page with it.
     QPointer<QWebEnginePage> page = second->page();
