@@ -68,6 +68,27 @@ protected:
     {
         return platform::waitUntil([&] { return pane->url().toString() == address && !pane->isLoading(); }, 20000);
     }
+    // A member's click on an element of the pane that leads to `address`, given again while the
+    // page has not moved (a page just shown may not take input yet). Only a page the member
+    // acted on stays in the way back: the engine steps over a page that script alone left.
+    static bool clickThrough(platform::WebPane* pane, const QString& id, const QString& address)
+    {
+        const QString from = pane->url().toString();
+        const QVariantList xy = pane->evaluate(QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                                              ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                                                   .arg(id))
+                                    .toList();
+        if (xy.size() != 2)
+            return false;
+        QWidget* input = pane->view()->focusProxy() ? pane->view()->focusProxy() : pane->view();
+        for (int tries = 0; tries < 10; ++tries) {
+            if (pane->url().toString() == from && !pane->isLoading())
+                QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())));
+            if (platform::waitUntil([&] { return pane->url().toString() == address && !pane->isLoading(); }, 1000))
+                return true;
+        }
+        return false;
+    }
     static bool picturesLoaded(platform::WebPane* pane)
     {
         return platform::waitUntil(
@@ -249,9 +270,8 @@ TEST_F(AssistantWebMenus, TheWebWindowsToolbarStripAndHistory)
     EXPECT_GT(platform::measureTextTwips(w->font(), w->vMyCap.left(fitted.size() + 1)).width(), 6000 - 3600);
 
     // A link opened here: back, then forward.
-    w->WB->runScript(QStringLiteral("document.getElementById('link').click()"));
     const QString next = m_foreign + QStringLiteral("/site/next.html");
-    ASSERT_TRUE(loaded(w->WB, next));
+    ASSERT_TRUE(clickThrough(w->WB, QStringLiteral("link"), next));
     EXPECT_TRUE(platform::waitUntil([&] { return w->toolbar->button(WebToolbar::Back)->isEnabled(); }, 5000));
     w->toolbarCommand(WebToolbar::Back);
     ASSERT_TRUE(loaded(w->WB, page));
