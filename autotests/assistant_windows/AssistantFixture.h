@@ -46,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 using platform::TipBoxAnswer;
 using namespace pilo;
@@ -136,22 +137,34 @@ protected:
         window()->LoginClick();
         ASSERT_EQ(m_object.get("AG").toString(), "login.");
     }
-    // A real right click on an element of the pane, waited for until the pane reported it. A
-    // page just shown may not take input yet: the click is given again until it is reported.
-    static bool rightClick(platform::WebPane* pane, const QString& id)
+    // The centre of an element of the pane, scrolled into view, in the view's coordinates.
+    static std::optional<QPoint> elementCentre(platform::WebPane* pane, const QString& id)
     {
         const QVariantList xy = pane->evaluate(QStringLiteral("(function(){var e=document.getElementById('%1');e.scrollIntoView();"
                                                               "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
                                                    .arg(id))
                                     .toList();
         if (xy.size() != 2)
+            return std::nullopt;
+        return QPoint(int(xy[0].toDouble()), int(xy[1].toDouble()));
+    }
+    // The widget of the pane that takes the mouse.
+    static QWidget* paneInput(platform::WebPane* pane)
+    {
+        return pane->view()->focusProxy() ? pane->view()->focusProxy() : pane->view();
+    }
+    // A real right click on an element of the pane, waited for until the pane reported it. A
+    // page just shown may not take input yet: the click is given again until it is reported.
+    static bool rightClick(platform::WebPane* pane, const QString& id)
+    {
+        const std::optional<QPoint> at = elementCentre(pane, id);
+        if (!at)
             return false;
         int reports = 0;
         const QMetaObject::Connection c = QObject::connect(pane, &platform::WebPane::contextMenu, [&] { ++reports; });
-        QWidget* input = pane->view()->focusProxy() ? pane->view()->focusProxy() : pane->view();
         bool ok = false;
         for (int tries = 0; tries < 10 && !ok; ++tries) {
-            QTest::mouseClick(input, Qt::RightButton, {}, QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())));
+            QTest::mouseClick(paneInput(pane), Qt::RightButton, {}, *at);
             ok = platform::waitUntil([&] { return reports > 0; }, 1000);
         }
         QObject::disconnect(c);

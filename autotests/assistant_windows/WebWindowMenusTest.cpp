@@ -74,16 +74,12 @@ protected:
     static bool clickThrough(platform::WebPane* pane, const QString& id, const QString& address)
     {
         const QString from = pane->url().toString();
-        const QVariantList xy = pane->evaluate(QStringLiteral("(function(){var r=document.getElementById('%1')"
-                                                              ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
-                                                   .arg(id))
-                                    .toList();
-        if (xy.size() != 2)
+        const std::optional<QPoint> at = elementCentre(pane, id);
+        if (!at)
             return false;
-        QWidget* input = pane->view()->focusProxy() ? pane->view()->focusProxy() : pane->view();
         for (int tries = 0; tries < 10; ++tries) {
             if (pane->url().toString() == from && !pane->isLoading())
-                QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())));
+                QTest::mouseClick(paneInput(pane), Qt::LeftButton, {}, *at);
             if (platform::waitUntil([&] { return pane->url().toString() == address && !pane->isLoading(); }, 1000))
                 return true;
         }
