@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,11 @@ QList<QPair<int, std::function<bool()>>> g_holds;
 QList<QPair<int, std::function<bool()>>> g_releases;
 QList<std::function<bool(int)>> g_activityHolds;
 int g_nextHold = 1;
-// How long in real time work in flight may stand still before it no longer holds the clock.
-constexpr int kActivityMs = 3000;
+// How long in real time work in flight may stand still before it no longer holds the clock: a
+// starved machine may keep a renderer or a peer from moving for many seconds.
+int g_stalledWorkMs = 60000;
+// Work under way by scope: when each began, in real time.
+std::vector<std::chrono::steady_clock::time_point> g_workStarts;
 // Work that moved this recently holds the clock even while a peer keeps requests waiting on
 // purpose: a request just sent may not have reached that peer yet, and a jump now would time it
 // out before the peer saw it.
@@ -45,8 +49,14 @@ bool jumpHeld()
     bool moving = false;
     bool fresh = false;
     for (const auto& a : g_activityHolds) {
-        moving = moving || a(kActivityMs);
+        moving = moving || a(g_stalledWorkMs);
         fresh = fresh || a(kFreshActivityMs);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& started : g_workStarts) {
+        const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count();
+        moving = moving || age < g_stalledWorkMs;
+        fresh = fresh || age < kFreshActivityMs;
     }
     return fresh || (moving && !released());
 }
@@ -104,6 +114,16 @@ void removeManualJumpRelease(int id) { removePredicate(g_releases, id); }
 void addActivityHold(std::function<bool(int)> moving) { g_activityHolds.append(std::move(moving)); }
 
 int manualQuietMs() { return g_quietMs; }
+
+int stalledWorkMs() { return g_stalledWorkMs; }
+void setStalledWorkMs(int ms) { g_stalledWorkMs = std::max(1, ms); }
+
+WorkUnderWay::WorkUnderWay() { g_workStarts.push_back(std::chrono::steady_clock::now()); }
+WorkUnderWay::~WorkUnderWay()
+{
+    if (!g_workStarts.empty())
+        g_workStarts.pop_back();
+}
 
 void pump() { processOnce(false); }
 

@@ -32,12 +32,29 @@ int manualQuietMs();
 int addManualJumpHold(std::function<bool()> hold);
 void removeManualJumpHold(int id);
 
-// The hold a layer of this process keeps while its own work is in flight and moving (a
-// transfer, a page load: Inet and WebPane register theirs once, themselves): it holds only
-// while the work has moved within the last few real seconds, and lets go while a peer says it
-// keeps a request waiting on purpose (a release below), since that work will not move; work that
-// moved within the last half second holds even then (a request just sent may not be there yet).
+// The hold a layer of this process keeps while its own work is in flight (a transfer, a page
+// load: Inet and WebPane register theirs once, themselves). However slowly a busy machine moves
+// that work, the clock waits for it; it lets go only while a peer says it keeps a request waiting
+// on purpose (a release below), since that work will not move, or once the work has stood still
+// for a whole minute of real time (a peer that never answers). Work that moved within the last
+// half second holds even during a release (a request just sent may not be there yet).
 void addActivityHold(std::function<bool(int withinMs)> moving);
+
+// Real work this process has asked for and waits on (a script's answer from the browser engine,
+// a page printed): while a scope lives, a manual-clock wait does not move the clock on, as for
+// an activity hold, so a starved machine cannot make the work look timed out.
+class WorkUnderWay {
+public:
+    WorkUnderWay();
+    ~WorkUnderWay();
+    WorkUnderWay(const WorkUnderWay&) = delete;
+    WorkUnderWay& operator=(const WorkUnderWay&) = delete;
+};
+
+// How long, in real milliseconds, work in flight may stand still before it stops holding a
+// manual clock. Tests of a peer that never answers may shorten it.
+int stalledWorkMs();
+void setStalledWorkMs(int ms);
 // While a release returns true (a peer holds a request on purpose), activity holds let go.
 int addManualJumpRelease(std::function<bool()> release);
 void removeManualJumpRelease(int id);

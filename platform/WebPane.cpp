@@ -192,7 +192,8 @@ const char* const kPaneScript = R"JS(
 
 // The engine answers like a real peer, from other processes. Under a manual clock a wait
 // moves the clock on after a short quiet moment; while the engine is waited for, that moment
-// is long enough for a busy machine.
+// is long enough for a busy machine, and the work asked of it holds the clock however slowly a
+// starved machine moves it.
 class EngineWait {
 public:
     EngineWait()
@@ -206,6 +207,7 @@ public:
 
 private:
     int m_old;
+    WorkUnderWay m_work;
 };
 
 QList<std::pair<QByteArray, QByteArray>> parseHeaderText(const QByteArray& text)
