@@ -1,8 +1,9 @@
 #include "service/Store.h"
 
+#include "service/PasswordDigest.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -145,7 +146,7 @@ using Value = std::variant<std::monostate, qint64, QString, QByteArray>;
 
 QByteArray digest(const QString& password, const QByteArray& salt)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, kDigestRounds, 32);
+    return passwordDigest(password, salt, kDigestRounds);
 }
 
 QByteArray newSalt()
