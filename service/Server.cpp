@@ -28,6 +28,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <memory>
 #include <atomic>
 #include <map>
 #include <vector>
@@ -1265,14 +1266,41 @@ void Call::answerBytes(const QByteArray& bytes, const QString& contentType)
                                     });
 }
 
+namespace {
+constexpr size_t kStreamedFileBytes = 256 * 1024;
+} // namespace
+
 bool Call::answerFile(const QString& filePath, const QString& contentType)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_shared<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly)) {
         notFound();
         return false;
     }
-    answerBytes(file.readAll(), contentType);
+    // A small file leaves with its head in one piece. A large one goes out in large pieces read
+    // straight from it, with no copy of the whole file held in memory; a file cut short while it
+    // is sent ends the connection.
+    const size_t size = size_t(file->size());
+    if (size < kStreamedFileBytes) {
+        answerBytes(file->readAll(), contentType);
+        return true;
+    }
+    size_t limit = size;
+    if (m_cutAfter >= 0 && size_t(m_cutAfter) < size) {
+        m_cut = true;
+        limit = size_t(m_cutAfter);
+    }
+    auto buffer = std::make_shared<std::vector<char>>(std::min(size, size_t(1) << 20));
+    m_response.set_content_provider(size, contentType.toStdString(),
+                                    [file, buffer, limit](size_t offset, size_t length, httplib::DataSink& sink) {
+                                        if (offset >= limit)
+                                            return false;
+                                        const size_t wanted = std::min({length, limit - offset, buffer->size()});
+                                        if (file->pos() != qint64(offset) && !file->seek(qint64(offset)))
+                                            return false;
+                                        const qint64 got = file->read(buffer->data(), qint64(wanted));
+                                        return got > 0 && sink.write(buffer->data(), size_t(got));
+                                    });
     return true;
 }
 

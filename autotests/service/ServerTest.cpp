@@ -137,6 +137,25 @@ TEST(ServiceDownloads, ServesWhatTheManifestListsWithItsLength)
     EXPECT_EQ(entry->answerVersion, QStringLiteral("1.0.25"));
     EXPECT_EQ(entry->wrappedBytes, 70000);
     EXPECT_EQ(fixture.server().manifest().size(), 2);
+
+    // A large component goes out in pieces: every byte in its place, and a cut breaks it off
+    // after the announced bytes.
+    QByteArray large(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7 + i / 4093) & 0xff);
+    fixture.addDownload(QStringLiteral("QEMD2010.jpg"), large);
+    const httplib::Result whole = get(fixture.port(), "/qem/dll/dl/QEMD2010.jpg");
+    ASSERT_EQ(status(whole), 200);
+    EXPECT_EQ(whole->get_header_value("Content-Length"), std::to_string(large.size()));
+    EXPECT_TRUE(QByteArray::fromStdString(whole->body) == large);
+    fixture.cutNext(QStringLiteral("/qem/dll/dl/QEMD2010.jpg"), 1500000);
+    std::string received;
+    httplib::Client client("127.0.0.1", fixture.port());
+    EXPECT_FALSE(client.Get("/qem/dll/dl/QEMD2010.jpg", [&](const char* data, size_t length) {
+        received.append(data, length);
+        return true;
+    }));
+    EXPECT_TRUE(QByteArray::fromStdString(received) == large.left(1500000));
 }
 
 TEST(ServiceSwitches, FailCountsDownThenPagesAnswerAgain)

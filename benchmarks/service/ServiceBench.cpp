@@ -2,12 +2,19 @@
 //  - requests per second, median and 99th percentile latency of the catalogue and the login,
 //    with 1, 8 and 64 clients, each on new connections and on kept-alive ones;
 //  - its resident memory idle, after a 200 MB POST and after 20,000 anonymous requests;
-//  - how long a normal request takes while 16 slow connections trickle requests.
+//  - how long a normal request takes while 16 slow connections trickle requests;
+//  - how fast a large component is served on loopback, beside reading the same file;
+//  - password digests per second on one core, the service's derivation beside Qt's own
+//    derivation of the same digest (most of a login's work).
 // Every loop is bounded in count and in time, and all traffic goes to 127.0.0.1.
 #include "common/Scrambler.h"
+#include "service/PasswordDigest.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -143,13 +150,102 @@ std::string bigPost(int port, qint64 bytes, int maxMs)
 
 } // namespace
 
+// Digests per second of one derivation over a fixed time on this thread.
+template <typename Derive>
+double digestsPerSecond(Derive derive)
+{
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    int count = 0;
+    const auto t0 = Clock::now();
+    auto elapsed = std::chrono::duration<double>(0);
+    while (elapsed.count() < 1.0) {
+        derive(QStringLiteral("zw2024pass%1").arg(count), salt);
+        ++count;
+        elapsed = Clock::now() - t0;
+    }
+    return count / elapsed.count();
+}
+
+void printDigestRates()
+{
+    const double qt = digestsPerSecond([](const QString& password, const QByteArray& salt) {
+        return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 1000, 32);
+    });
+    const double ours =
+        digestsPerSecond([](const QString& password, const QByteArray& salt) { return service::passwordDigest(password, salt, 1000); });
+    std::printf("password digests (1000 rounds, one core): Qt derivation %.0f/s, service derivation %.0f/s (%.2f x)\n\n", qt, ours,
+                ours / qt);
+}
+
+// Bytes per second of one download of `target`, read to the end and dropped.
+double downloadRate(int port, const std::string& target, qint64* received)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60, 0);
+    qint64 bytes = 0;
+    const auto t0 = Clock::now();
+    const httplib::Result r = client.Get(target, [&](const char*, size_t length) {
+        bytes += qint64(length);
+        return true;
+    });
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    *received = (r && r->status == 200) ? bytes : -1;
+    return bytes / seconds;
+}
+
+// A served folder with one large component listed in its manifest.
+bool writeLargeComponent(const QString& folder, qint64 bytes)
+{
+    QFile file(folder + QStringLiteral("/QEMBIG.jpg"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char(i * 131 + 7);
+    for (qint64 written = 0; written < bytes; written += block.size())
+        file.write(block);
+    file.close();
+    QFile manifest(folder + QStringLiteral("/manifest.tsv"));
+    return manifest.open(QIODevice::WriteOnly) &&
+           manifest.write(QStringLiteral("QEMBIG.dll\t1.0.0\t1.0.0.0\t%1\t0\tQEMBIG.jpg\n").arg(bytes).toUtf8()) > 0;
+}
+
+void printFileRates(int port, const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/QEMBIG.jpg");
+    double best = 0;
+    qint64 received = 0;
+    for (int round = 0; round < 5; ++round)
+        best = std::max(best, downloadRate(port, "/qem/dll/dl/QEMBIG.jpg", &received));
+    double readBest = 0;
+    for (int round = 0; round < 5; ++round) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            break;
+        std::vector<char> buffer(1 << 20);
+        const auto t0 = Clock::now();
+        qint64 total = 0;
+        for (qint64 n; (n = file.read(buffer.data(), qint64(buffer.size()))) > 0;)
+            total += n;
+        readBest = std::max(readBest, total / std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    std::printf("large component (%lld bytes received): served %.0f MB/s on loopback; the same file read %.0f MB/s\n\n",
+                static_cast<long long>(received), best / 1e6, readBest / 1e6);
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    printDigestRates();
+    QTemporaryDir served;
+    if (!served.isValid() || !writeLargeComponent(served.path(), 256LL * 1024 * 1024)) {
+        std::fprintf(stderr, "service_bench: cannot write the served folder\n");
+        return 1;
+    }
     QProcess service;
     service.setProgram(QStringLiteral(QEM_SERVICE_PROGRAM));
     service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0"),
-                          QStringLiteral("--quiet")});
+                          QStringLiteral("--quiet"), QStringLiteral("--served"), served.path()});
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     service.start();
     if (!service.waitForStarted(10000) || !service.waitForReadyRead(10000)) {
@@ -162,6 +258,7 @@ int main(int argc, char** argv)
         return 1;
     const int port = listening.captured(1).toInt();
     const qint64 pid = service.processId();
+    printFileRates(port, served.path());
     const std::string catalogue = "/qem/pri/jpg/qem_listtest2006.jpg";
     const std::string login = "/qem/pri/qem_login2005.asp?code=" +
                               QString::fromLatin1(QUrl::toPercentEncoding(common::CyptSimple(
