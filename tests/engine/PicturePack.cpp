@@ -23,16 +23,6 @@ namespace {
 
 const QString kPictureJob = QStringLiteral("PIC.");
 
-// Deletes every "qem*.tmp" of the program folder when it goes, however the cut ended.
-struct TemporaryPictures {
-    ~TemporaryPictures()
-    {
-        QDir folder(platform::programFolder());
-        for (const QString& name : folder.entryList({QStringLiteral("qem*.tmp")}, QDir::Files))
-            folder.remove(name);
-    }
-};
-
 void setMember(platform::ObjectRef& object, const char* member, const QVariant& value)
 {
     if (!object.set(QString::fromLatin1(member), value))
@@ -120,14 +110,11 @@ bool FileDeCompress(const QString& path)
 
 QVector<QImage> cutPictures(const QString& fileName, const QList<qint64>& ends)
 {
-    TestRunState& s = runState();
-    TemporaryPictures cleanup;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
     const QByteArray pack = file.readAll();
     file.close();
-    const QString piece = platform::programFolder() + QStringLiteral("/qem.") + QString::number(s.TestIndex) + QStringLiteral(".tmp");
     QVector<QImage> pictures;
     qint64 previousEnd = 0;
     for (qsizetype i = 0; i < ends.size(); ++i) {
@@ -136,11 +123,9 @@ QVector<QImage> cutPictures(const QString& fileName, const QList<qint64>& ends)
         if (end <= previousEnd || end > pack.size())
             common::raise(common::err::SubscriptOutOfRange,
                           QStringLiteral("Subscript out of range: picture %1 ends at %2 of %3 bytes").arg(i + 1).arg(end).arg(pack.size()));
-        QString why;
-        if (!platform::replaceFile(piece, pack.mid(previousEnd, end - previousEnd), &why))
-            common::raise(common::err::PathNotFound, QStringLiteral("Path/File access error: ") + why);
+        // Each picture is read from its bytes in the pack, with no file written for it.
         QImage picture;
-        if (!picture.load(piece))
+        if (!picture.loadFromData(QByteArrayView(pack).sliced(previousEnd, end - previousEnd)))
             common::raise(481, QStringLiteral("Invalid picture: picture %1").arg(i + 1));
         pictures.append(picture);
         previousEnd = end;

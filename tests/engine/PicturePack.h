@@ -49,8 +49,7 @@ inline constexpr qint64 kPicturePackCap = 64LL * 1024 * 1024;
 void cutPicturePack(TestWindow* window, const QString& fileName, int firstItem = 1);
 
 // The pictures of a pack by their ends (1-based positions of each picture's last byte), each
-// through the program folder's "qem." + index + ".tmp"; every "qem*.tmp" is deleted afterwards.
-// Raises common::Error as cutPicturePack does.
+// read from its bytes in the pack. Raises common::Error as cutPicturePack does.
 QVector<QImage> cutPictures(const QString& fileName, const QList<qint64>& ends);
 // The ends named before the "$" of the item texts firstItem..lastItem; the texts then keep
 // what follows the "$". Raises common::Error for a text without an end or with one that is no
