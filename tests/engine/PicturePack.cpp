@@ -17,6 +17,11 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace qemtest {
 
 namespace {
@@ -115,20 +120,37 @@ QVector<QImage> cutPictures(const QString& fileName, const QList<qint64>& ends)
         common::raise(common::err::FileNotFound, QStringLiteral("File not found"));
     const QByteArray pack = file.readAll();
     file.close();
-    QVector<QImage> pictures;
-    qint64 previousEnd = 0;
+    // The pictures up to the first end out of place are decoded side by side, each from its
+    // bytes in the pack; the faults are then raised in the order of the pictures.
+    qsizetype valid = 0;
+    for (qint64 previousEnd = 0; valid < ends.size() && ends.at(valid) > previousEnd && ends.at(valid) <= pack.size(); ++valid)
+        previousEnd = ends.at(valid);
+    QVector<QImage> pictures(valid);
+    const auto decode = [&](qsizetype i) {
+        const qint64 start = i == 0 ? 0 : ends.at(i - 1);
+        pictures[i].loadFromData(QByteArrayView(pack).sliced(start, ends.at(i) - start));
+    };
+    const qsizetype workers = std::min<qsizetype>(valid, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < valid;)
+            decode(i);
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype w = 1; w < workers; ++w)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+
     for (qsizetype i = 0; i < ends.size(); ++i) {
-        const qint64 end = ends.at(i);
-        // Each end must lie past the previous one and within the pack.
-        if (end <= previousEnd || end > pack.size())
-            common::raise(common::err::SubscriptOutOfRange,
-                          QStringLiteral("Subscript out of range: picture %1 ends at %2 of %3 bytes").arg(i + 1).arg(end).arg(pack.size()));
-        // Each picture is read from its bytes in the pack, with no file written for it.
-        QImage picture;
-        if (!picture.loadFromData(QByteArrayView(pack).sliced(previousEnd, end - previousEnd)))
+        if (i >= valid)
+            common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range: picture %1 ends at %2 of %3 bytes")
+                                                                 .arg(i + 1)
+                                                                 .arg(ends.at(i))
+                                                                 .arg(pack.size()));
+        if (pictures.at(i).isNull())
             common::raise(481, QStringLiteral("Invalid picture: picture %1").arg(i + 1));
-        pictures.append(picture);
-        previousEnd = end;
     }
     return pictures;
 }
