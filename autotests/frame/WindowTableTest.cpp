@@ -14,7 +14,8 @@ using namespace qemtest;
 
 namespace {
 
-class WindowTable : public WindowTest {};
+// One entry per index, so the indexes run side by side.
+class WindowTable : public WindowTest, public ::testing::WithParamInterface<qint32> {};
 
 // Every index the table lists (the rest run in the generic questionnaire).
 const qint32 kTableIndexes[] = {
@@ -33,50 +34,45 @@ const QSet<qint32> kRefusesAShortList = {175, 181, 182, 185, 206, 209, 212, 214,
 
 } // namespace
 
-TEST_F(WindowTable, EveryIndexOpensItsWindowOrEndsInACannotCreateError)
+TEST_P(WindowTable, EveryIndexOpensItsWindowOrEndsInACannotCreateError)
 {
-    int opened = 0, missing = 0;
-    for (const qint32 index : kTableIndexes) {
-        SCOPED_TRACE(index);
-        const QString name = TestFormTable(index);
-        ASSERT_NE(name, QStringLiteral("FrmTest0"));
-        makeClass(index, 4);
-        m_cls.set(QStringLiteral("jl"), QStringLiteral("Q.#A#B#C@#$@2+3$4#5#6#7#8#9#10@#$@x@#$@y@#$@"));
-        m_cls.set(QStringLiteral("LL"), 3);
-        // A box a window asks gets the neutral answer.
-        platform::MsgBoxScript anyBox;
-        start();
-        auto* face = qobject_cast<FrmFace*>(platform::findForm(QStringLiteral("FrmFace"), QString::fromLatin1(kOwner)));
-        ASSERT_NE(face, nullptr);
-        face->CmdStartClick(4);
-        if (kRefusesAShortList.contains(index)) {
-            ++opened;
-            EXPECT_TRUE(isTestWindowRegistered(name));
-            advanceClock(clock(), 10);
-            advanceClock(clock(), 6000);
-            EXPECT_EQ(state(), QStringLiteral("ERROR."));
-            EXPECT_NE(rs().LastErrorNumber, 429);
-        } else if (isTestWindowRegistered(name)) {
-            ++opened;
-            ASSERT_NE(rs().CurrentTestForm.data(), nullptr);
-            EXPECT_EQ(rs().CurrentTestForm->name(), name);
-            EXPECT_EQ(state(), QStringLiteral("DOING."));
-            advanceClock(clock(), 10);
-            advanceClock(clock(), 6000); // through any start countdown into the first item
-            EXPECT_NE(state(), QStringLiteral("ERROR."));
-        } else {
-            ++missing;
-            EXPECT_EQ(rs().CurrentTestForm.data(), nullptr);
-            EXPECT_EQ(state(), QStringLiteral("ERROR."));
-            EXPECT_EQ(rs().LastErrorNumber, 429);
-        }
-        // The client releases the library whatever the state; its windows go with it.
-        platform::TipBoxScript unanswered;
-        m_cls.release();
-        platform::unloadForms(QString::fromLatin1(kOwner), platform::UnloadMode::Code, true);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(platform::openForms(QString::fromLatin1(kOwner)).isEmpty());
+    const qint32 index = GetParam();
+    const QString name = TestFormTable(index);
+    ASSERT_NE(name, QStringLiteral("FrmTest0"));
+    makeClass(index, 4);
+    m_cls.set(QStringLiteral("jl"), QStringLiteral("Q.#A#B#C@#$@2+3$4#5#6#7#8#9#10@#$@x@#$@y@#$@"));
+    m_cls.set(QStringLiteral("LL"), 3);
+    // A box a window asks gets the neutral answer.
+    platform::MsgBoxScript anyBox;
+    start();
+    auto* face = qobject_cast<FrmFace*>(platform::findForm(QStringLiteral("FrmFace"), QString::fromLatin1(kOwner)));
+    ASSERT_NE(face, nullptr);
+    face->CmdStartClick(4);
+    if (kRefusesAShortList.contains(index)) {
+        EXPECT_TRUE(isTestWindowRegistered(name));
+        advanceClock(clock(), 10);
+        advanceClock(clock(), 6000);
+        EXPECT_EQ(state(), QStringLiteral("ERROR."));
+        EXPECT_NE(rs().LastErrorNumber, 429);
+    } else if (isTestWindowRegistered(name)) {
+        ASSERT_NE(rs().CurrentTestForm.data(), nullptr);
+        EXPECT_EQ(rs().CurrentTestForm->name(), name);
+        EXPECT_EQ(state(), QStringLiteral("DOING."));
+        advanceClock(clock(), 10);
+        advanceClock(clock(), 6000); // through any start countdown into the first item
+        EXPECT_NE(state(), QStringLiteral("ERROR."));
+    } else {
+        EXPECT_EQ(rs().CurrentTestForm.data(), nullptr);
+        EXPECT_EQ(state(), QStringLiteral("ERROR."));
+        EXPECT_EQ(rs().LastErrorNumber, 429);
     }
-    EXPECT_GT(opened, 0);
-    EXPECT_EQ(opened + missing, int(std::size(kTableIndexes)));
+    // The client releases the library whatever the state; its windows go with it.
+    platform::TipBoxScript unanswered;
+    m_cls.release();
+    platform::unloadForms(QString::fromLatin1(kOwner), platform::UnloadMode::Code, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(platform::openForms(QString::fromLatin1(kOwner)).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Indexes, WindowTable, ::testing::ValuesIn(kTableIndexes),
+                         [](const ::testing::TestParamInfo<qint32>& info) { return "Test" + std::to_string(info.param); });

@@ -264,6 +264,9 @@ TEST_F(InetTest, TimesOutWithError35761AgainstAHangingEndpoint)
 TEST_F(InetTest, ReadFailsWithError35761WhenTheAnswerStalls)
 {
     ScopedManualClock clock;
+    // The peer stands still on purpose: the stalled transfer no longer holds the clock after a
+    // moment.
+    StalledWorkLimit stalled(500);
     auto released = std::make_shared<std::atomic<bool>>(false);
     service.server().addPage(QStringLiteral("/stall"), [released](Call& call) {
         call.response().set_content_provider(

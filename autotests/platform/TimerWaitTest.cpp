@@ -184,12 +184,6 @@ private:
     std::thread m_thread;
 };
 
-struct StalledWorkLimit {
-    explicit StalledWorkLimit(int ms) : old(stalledWorkMs()) { setStalledWorkMs(ms); }
-    ~StalledWorkLimit() { setStalledWorkMs(old); }
-    int old;
-};
-
 } // namespace
 
 TEST(Wait, WorkInFlightHoldsTheManualClockWhileAStarvedPeerStandsStill)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/Wait.h"
 
 // Installs a manual clock for the life of a test and restores the real one after.
 class ScopedManualClock {
@@ -19,4 +20,17 @@ public:
 
 private:
     platform::ManualClock m_clock;
+};
+
+// Shortens, for a test's life, how long work in flight may stand still before it stops holding
+// a manual clock: for tests of a peer that never answers.
+class StalledWorkLimit {
+public:
+    explicit StalledWorkLimit(int ms) : m_old(platform::stalledWorkMs()) { platform::setStalledWorkMs(ms); }
+    ~StalledWorkLimit() { platform::setStalledWorkMs(m_old); }
+    StalledWorkLimit(const StalledWorkLimit&) = delete;
+    StalledWorkLimit& operator=(const StalledWorkLimit&) = delete;
+
+private:
+    int m_old;
 };
