@@ -1,5 +1,7 @@
 #include "common/ErrorReport.h"
 
+#include "common/CodeMask.h"
+
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -54,6 +56,8 @@ bool endsPath(QChar c)
 }
 
 } // namespace
+
+QString reportText(const QString& text) { return maskCodeValues(withoutLocalPaths(text)); }
 
 QString withoutLocalPaths(QString text)
 {

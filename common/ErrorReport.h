@@ -55,6 +55,9 @@ void errReportUnnumbered(const QString& procedure, const QString& description, c
 // the user's home folder or the temporary folder is cut to its file name, and such a folder
 // named alone to its last part, so that no report tells the user's folder names.
 QString withoutLocalPaths(QString text);
+// A text as every library's error report carries it: local folders cut as above and the values
+// of "code=" masked.
+QString reportText(const QString& text);
 
 // Reports that reached no installed reporter, oldest first.
 const QList<ErrorRecord>& recordedReports();

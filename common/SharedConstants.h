@@ -40,6 +40,10 @@ inline constexpr const char* kClientTimeMarker = "rDJiJ";
 // (35 characters).
 inline constexpr const char* kLanguageAccessConstant = "6fp1zxpNg5ie6bliUvJAz3D7IlVC89hRPVJ";
 
+// A download's poller gives up after this many ticks of its state timer. How long that is
+// depends on the timer's interval in each program: 15 minutes at 100 ms, 75 minutes at 500 ms.
+inline constexpr int kDownloadTickLimit = 9000;
+
 // The port the stand-in service listens on by default, and so the port of every built-in
 // address of the service.
 inline constexpr quint16 kServicePort = 8123;

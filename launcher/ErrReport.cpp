@@ -49,11 +49,11 @@ QString ErrQuery(const QString& name, const QString& number, const QString& desc
 {
     const LauncherState& s = state();
     const QString stamp = platform::clock().now().toString(QStringLiteral("yyyy-MM-dd.hh:mm:ss"));
-    const QString fullDetails = common::maskCodeValues(common::withoutLocalPaths(details)) + QLatin1Char('[') + stamp + QLatin1Char('/') +
+    const QString fullDetails = common::reportText(details) + QLatin1Char('[') + stamp + QLatin1Char('/') +
                                 (s.telvora ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral("/0]/(") +
                                 platform::sysInfoReportText(s.sysInfo) + QLatin1Char(')');
     return QStringLiteral("?func=") + common::url::reportValue(name) + QStringLiteral("&errnum=") + common::url::reportValue(number) +
-           QStringLiteral("&errdes=") + common::url::reportValue(common::maskCodeValues(common::withoutLocalPaths(description))) + QStringLiteral("&details=") +
+           QStringLiteral("&errdes=") + common::url::reportValue(common::reportText(description)) + QStringLiteral("&details=") +
            common::url::reportValue(fullDetails) + QStringLiteral("&name=&ver=") + QString::number(defaults::kRevision);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/SharedConstants.h"
 #include "platform/Form.h"
 
 namespace platform {
@@ -25,7 +26,7 @@ public:
     void tickSoon();
 
     // A poller stops on its own after this many ticks.
-    static constexpr int kTickLimit = 9000;
+    static constexpr int kTickLimit = common::shared::kDownloadTickLimit;
 
 protected:
     void onLoad() override;

@@ -25,8 +25,8 @@ QString errRecordAddress(const QString& name, const QVariant& number, const QStr
     using common::url::queryValue;
     const PiloGlobals& g = globals();
     return g.ChatWebURL + QStringLiteral("/2008/error/pilo_err.asp?func=") + queryValue(name) + QStringLiteral("&errnum=") +
-           queryValue(number.toString()) + QStringLiteral("&errdes=") + queryValue(description) + QStringLiteral("&details=") +
-           queryValue(maskLoginValues(detail.toString())) + QStringLiteral("&name=") + queryValue(g.memberName) +
+           queryValue(number.toString()) + QStringLiteral("&errdes=") + queryValue(common::reportText(description)) + QStringLiteral("&details=") +
+           queryValue(maskLoginValues(common::reportText(detail.toString()))) + QStringLiteral("&name=") + queryValue(g.memberName) +
            QStringLiteral("&ver=") + revision();
 }
 
@@ -46,8 +46,8 @@ void ErrRecord(const QString& name, const QVariant& number, const QString& descr
             if (log.open(QIODevice::Append | QIODevice::Text)) {
                 const QString line = platform::clock().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
                                      QStringLiteral(" func = ") + name + QStringLiteral(" errnum=") + number.toString() +
-                                     QStringLiteral(" errdes=") + description + QStringLiteral(" details=") +
-                                     maskLoginValues(detail.toString()) + QStringLiteral(" name=") + g.memberName +
+                                     QStringLiteral(" errdes=") + common::reportText(description) + QStringLiteral(" details=") +
+                                     maskLoginValues(common::reportText(detail.toString())) + QStringLiteral(" name=") + g.memberName +
                                      QStringLiteral(" ver=") + revision() + QLatin1Char('\n');
                 log.write(line.toUtf8());
             }

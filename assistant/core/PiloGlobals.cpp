@@ -17,12 +17,12 @@ QString revision() { return libraryVersion().section(QLatin1Char('.'), -1); }
 
 QString defaultServiceAddress()
 {
-    return platform::setting(QStringLiteral("Assistant/DefaultServiceAddress"), QStringLiteral("http://127.0.0.1:8123")).toString();
+    return platform::setting(QStringLiteral("Assistant/DefaultServiceAddress"), common::shared::loopbackServiceSite()).toString();
 }
 
 QString defaultChatHost()
 {
-    return platform::setting(QStringLiteral("Assistant/DefaultChatHost"), QStringLiteral("127.0.0.1:8123")).toString();
+    return platform::setting(QStringLiteral("Assistant/DefaultChatHost"), QStringLiteral("127.0.0.1:%1").arg(common::shared::kServicePort)).toString();
 }
 
 QString ownDomainList()

@@ -52,6 +52,14 @@ TEST(AssistantErrRecord, SendsEachNewNumberOnceDecodedAndLogsForTheDeveloper)
     EXPECT_EQ(field(reports[1], "func"), "WebTo");
     EXPECT_FALSE(QFile::exists(folder.filePath("error.log")));
 
+    // Reports name no local folder and no "code=" value, as every library's reports.
+    ErrRecord(QStringLiteral("LoadSkin"), 53, QStringLiteral("File not found: ") + folder.path() + QStringLiteral("/skin/main.ini"),
+              QStringLiteral("http://h/qem_login2005.asp?code=A1B2&v=2010 in ") + folder.path() + QStringLiteral("/pilo.ini"));
+    const QList<QList<QPair<QString, QString>>> masked = service::assistantErrorReports(service.server());
+    ASSERT_EQ(masked.size(), 3);
+    EXPECT_EQ(field(masked[2], "errdes"), "File not found: main.ini");
+    EXPECT_EQ(field(masked[2], "details"), "http://h/qem_login2005.asp?code=***&v=2010 in pilo.ini");
+
     // The developer account keeps a local line of every report, "InetFunc" included.
     platform::setSetting(QStringLiteral("Assistant/DeveloperAccount"), QStringLiteral("qemdev"));
     globals().memberName = QStringLiteral("qemdev");
@@ -61,7 +69,7 @@ TEST(AssistantErrRecord, SendsEachNewNumberOnceDecodedAndLogsForTheDeveloper)
     EXPECT_EQ(QString::fromUtf8(log.readAll()),
               "2026-03-02 10:00:00 func = InetFunc errnum=35761 errdes=timeout details=http://h/login.asp?id=*** name=qemdev ver=" +
                   revision() + "\n");
-    EXPECT_EQ(service::assistantErrorReports(service.server()).size(), 2);
+    EXPECT_EQ(service::assistantErrorReports(service.server()).size(), 3);
     QFile::remove(platform::settingsFile());
     resetGlobals();
 }

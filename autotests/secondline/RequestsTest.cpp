@@ -103,6 +103,14 @@ TEST_F(SecondLineRequests, TheErrorReportAndItsRepeats)
     EXPECT_EQ(value(r[1], "errnum"), "9");
     EXPECT_EQ(value(r[2], "details"), "third");
     EXPECT_EQ(m_service.requestsTo(kErrorPage).first().method, "POST");
+
+    // Reports name no local folder and no "code=" value, as every library's reports.
+    const QString folder = platform::programFolder();
+    ErrToWeb("LoadSkin", 53, "File not found: " + folder + "/skin/main.ini", "http://h/a.asp?code=A1B2&v=1 in " + folder + "/zub.ini");
+    const auto masked = reports();
+    ASSERT_EQ(masked.size(), 4);
+    EXPECT_EQ(value(masked[3], "errdes"), "File not found: main.ini");
+    EXPECT_EQ(value(masked[3], "details"), "http://h/a.asp?code=***&v=1 in zub.ini");
 }
 
 TEST_F(SecondLineRequests, AFailedPostFallsBackToAGet)

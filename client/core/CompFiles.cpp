@@ -8,6 +8,7 @@
 #include "common/CallerToken.h"
 #include "common/DownloadState.h"
 #include "common/ErrorReport.h"
+#include "common/SharedConstants.h"
 #include "common/Inflate.h"
 #include "platform/Inet.h"
 #include "platform/Screen.h"
@@ -121,7 +122,7 @@ DownloadPoller::DownloadPoller(const QString& name) : platform::Form(name, QLati
 
 bool DownloadPoller::tickGoesOn()
 {
-    if (++m_ticks > 9000) {
+    if (++m_ticks > common::shared::kDownloadTickLimit) {
         m_tmrState->stop();
         Unload();
         return false;

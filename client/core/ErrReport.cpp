@@ -58,8 +58,8 @@ QString ErrQuery(const QString& name, const QVariant& number, const QString& des
     using common::url::reportValue;
     const ClientState& s = state();
     return QStringLiteral("?func=") + reportValue(name) + QStringLiteral("&errnum=") + reportValue(text(number)) +
-           QStringLiteral("&errdes=") + reportValue(common::withoutLocalPaths(description)) + QStringLiteral("&details=") +
-           reportValue(common::withoutLocalPaths(text(details))) + QLatin1Char('[') +
+           QStringLiteral("&errdes=") + reportValue(common::reportText(description)) + QStringLiteral("&details=") +
+           reportValue(common::reportText(text(details))) + QLatin1Char('[') +
            platform::clock().now().toString(QStringLiteral("yyyy-MM-dd.hh:mm:ss")) + QLatin1Char('/') +
            (s.TelvoraEdition ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral("/0]/(") +
            reportValue(platform::sysInfoReportText(s.SysInfo)) + QLatin1Char(')') + QStringLiteral("&name=") +
@@ -71,8 +71,8 @@ QString errRecordAddress(const QString& name, const QVariant& number, const QStr
 {
     using common::url::queryValue;
     return state().AssistantSite + QStringLiteral("/group/private/xw/error_record.asp?func=") + queryValue(name) +
-           QStringLiteral("&errnum=") + queryValue(text(number)) + QStringLiteral("&errdes=") + queryValue(common::withoutLocalPaths(description)) +
-           QStringLiteral("&details=") + queryValue(common::withoutLocalPaths(text(details))) + QStringLiteral("&name=&ver=") + revision();
+           QStringLiteral("&errnum=") + queryValue(text(number)) + QStringLiteral("&errdes=") + queryValue(common::reportText(description)) +
+           QStringLiteral("&details=") + queryValue(common::reportText(text(details))) + QStringLiteral("&name=&ver=") + revision();
 }
 
 void ErrReport(const QString& name, const QVariant& number, const QString& description, const QVariant& details)

@@ -108,7 +108,7 @@ QString errQuery(const QString& name, qint64 number, const QString& description,
            tag(QStringLiteral("build"), info.build) + tag(QStringLiteral("cpu"), info.processor) +
            tag(QStringLiteral("memory"), info.totalMemory) + tag(QStringLiteral("memoryleft"), info.freeMemory) +
            tag(QStringLiteral("func"), name) + tag(QStringLiteral("errnum"), QString::number(number)) +
-           tag(QStringLiteral("errdes"), description) + tag(QStringLiteral("details"), common::withoutLocalPaths(detail)) +
+           tag(QStringLiteral("errdes"), common::reportText(description)) + tag(QStringLiteral("details"), common::reportText(detail)) +
            tag(QStringLiteral("id"), QString::number(currentUser().ID)) +
            tag(QStringLiteral("title"), g.HostVersion) + tag(QStringLiteral("ver"), shortVersion());
 }

@@ -28,9 +28,9 @@ QString errorReportUrl(const QString& name, int number, const QString& descripti
     const TestRunState& s = runState();
     const QString stamp = now.toString(QStringLiteral("yyyy-dd-MM hh:mm:ss"));
     const QString query = QStringLiteral("?func=DLL_") + reportValue(name) + QStringLiteral("&errnum=") +
-                          QString::number(number) + QStringLiteral("&errdes=") + reportValue(common::maskCodeValues(common::withoutLocalPaths(description))) +
+                          QString::number(number) + QStringLiteral("&errdes=") + reportValue(common::reportText(description)) +
                           QStringLiteral("&details=") +
-                          reportValue(common::maskCodeValues(common::withoutLocalPaths(details)) + QLatin1Char('[') + stamp + QLatin1Char(']') + s.TestName +
+                          reportValue(common::reportText(details) + QLatin1Char('[') + stamp + QLatin1Char(']') + s.TestName +
                                       QLatin1Char(',') + QString::number(s.TestIndex)) +
                           QStringLiteral("&name=") + reportValue(s.LoginName) + QStringLiteral("&ver=") +
                           QString::number(libraryRevision());

@@ -2,6 +2,7 @@
 
 #include "common/DownloadState.h"
 #include "common/ErrorReport.h"
+#include "common/SharedConstants.h"
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/Timer.h"
@@ -15,7 +16,7 @@ namespace qemtest {
 namespace {
 
 const QString kName = QStringLiteral("FrmDllState_Other");
-constexpr int kTickLimit = 9000; // 15 minutes at 100 ms
+constexpr int kTickLimit = common::shared::kDownloadTickLimit;
 
 } // namespace
 
