@@ -553,6 +553,7 @@ Server::Server(ServerOptions options) : d(std::make_unique<Private>())
 {
     d->options = std::move(options);
     d->chat = std::make_unique<ChatServer>(d->options.echoLog);
+    d->chat->setLimits(d->options.chatLimits);
 }
 
 ChatServer& Server::chat() { return *d->chat; }
@@ -1040,7 +1041,7 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
 namespace {
 
 // The chat server's controls: "chat-" + notice, message, into, kick, drop, raw (hex bytes),
-// capacity, login (opens an assistant login) and log.
+// capacity, login (opens an assistant login from `address`, by default the caller's) and log.
 template <typename Arg>
 bool chatControl(ChatServer& chat, Call& call, const QString& action, Arg arg)
 {
@@ -1061,7 +1062,8 @@ bool chatControl(ChatServer& chat, Call& call, const QString& action, Arg arg)
     else if (action == QLatin1String("capacity"))
         chat.setCapacity(arg("count").toInt());
     else if (action == QLatin1String("login"))
-        chat.openLogin({name, arg("age").toInt(), arg("sex").toInt(), arg("level").toInt()});
+        chat.openLogin({name, arg("age").toInt(), arg("sex").toInt(), arg("level").toInt()},
+                       QHostAddress(arg("address").isEmpty() ? call.peerAddress() : arg("address")));
     else if (action == QLatin1String("log")) {
         call.answer(chat.log().join(QLatin1Char('\n')), QStringLiteral("text/plain; charset=GBK"));
         return true;
@@ -1124,6 +1126,8 @@ void Server::control(Call& call)
 
 // ---------------------------------------------------------------------------------------------
 // Call
+
+QString Call::peerAddress() const { return QString::fromStdString(m_request.remote_addr); }
 
 Call::Call(Server& server, const httplib::Request& request, httplib::Response& response)
     : m_server(server), m_request(request), m_response(response)

@@ -67,12 +67,16 @@ bool announce(QTcpSocket& s, const QString& name)
 void relayFigures()
 {
     service::ChatServer server;
+    // The relay is measured flat out, far beyond a member's pace.
+    service::ChatLimits limits;
+    limits.burstFrames = 1 << 30;
+    server.setLimits(limits);
     if (!server.start(QStringLiteral("127.0.0.1"), 0)) {
         std::printf("the chat server did not start\n");
         return;
     }
-    server.openLogin({QStringLiteral("a"), 30, 1, 0});
-    server.openLogin({QStringLiteral("b"), 30, 0, 0});
+    server.openLogin({QStringLiteral("a"), 30, 1, 0}, QHostAddress::LocalHost);
+    server.openLogin({QStringLiteral("b"), 30, 0, 0}, QHostAddress::LocalHost);
     QTcpSocket a, b;
     a.connectToHost(QStringLiteral("127.0.0.1"), server.port());
     b.connectToHost(QStringLiteral("127.0.0.1"), server.port());
