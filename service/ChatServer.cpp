@@ -246,6 +246,7 @@ void ChatWorker::shutdown()
 
 void ChatWorker::accept()
 {
+    sweep(); // the places of links past their time are free for the newcomers
     const ChatLimits l = limits();
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         const QString address = addressKey(socket->peerAddress());

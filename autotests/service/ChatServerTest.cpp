@@ -270,25 +270,31 @@ TEST(ChatBounds, ALongFrameOrAnUnendedOneClosesItsLinkAndLeavesNothingBehind)
 TEST(ChatBounds, ALinkThatDoesNotAnnounceWithinAMinuteIsClosed)
 {
     ScopedManualClock clock;
-    LoneChat lone;
+    LoneChat lone([](service::ChatLimits& l) { l.sweepMs = 60000; }); // here the time limits are checked as links come
     ASSERT_TRUE(lone.started);
-    Link silent(lone.chat.port());
-    Link talker(lone.chat.port());
+    const quint16 port = lone.chat.port();
+    Link silent(port);
+    Link talker(port);
     talker.send(QStringLiteral("SPEAKTOALL"), QStringLiteral("0#a#not announced")); // talking is not announcing
     ASSERT_TRUE(waitFor([&] { return lone.chat.linkCount() == 2; }));
     clock->advance(59000);
-    QThread::msleep(200); // sweeps of the server pass
+    Link early(port);
+    ASSERT_TRUE(waitFor([&] { return lone.chat.linkCount() == 3; })) << "no link closed before its minute";
     EXPECT_TRUE(silent.isOpen());
-    EXPECT_EQ(lone.chat.linkCount(), 2);
     clock->advance(2000);
+    Link late(port);
     EXPECT_TRUE(silent.closedByServer());
     EXPECT_TRUE(talker.closedByServer());
-    EXPECT_EQ(lone.chat.linkCount(), 0);
-    // An announced member stays.
+    EXPECT_TRUE(waitFor([&] { return lone.chat.linkCount() == 2; }));
+    EXPECT_TRUE(early.isOpen());
+    // An announced member stays however long.
     auto a = lone.member(QStringLiteral("a"));
     ASSERT_TRUE(a);
     clock->advance(10 * 60000);
-    QThread::msleep(200);
+    Link next(port);
+    EXPECT_TRUE(early.closedByServer());
+    EXPECT_TRUE(late.closedByServer());
+    EXPECT_TRUE(waitFor([&] { return lone.chat.linkCount() == 2; }));
     EXPECT_TRUE(a->isOpen());
     EXPECT_EQ(lone.chat.online(), QStringList{QStringLiteral("a")});
 }
