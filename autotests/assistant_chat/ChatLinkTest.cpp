@@ -9,9 +9,15 @@
 #include "support/ScopedClock.h"
 #include "support/ServiceFixture.h"
 
+#include <QDir>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace pilo;
 
@@ -296,4 +302,31 @@ TEST_F(ChatLinkTest, AnAssistantBackWithinItsReconnectCycleGetsInAndOneAwayLonge
     ASSERT_TRUE(until([&] { return a.unloaded; }));
     EXPECT_TRUE(a.tips.last().startsWith(QStringLiteral("用户认证发生错误！")));
     EXPECT_TRUE(chat().online().isEmpty());
+}
+
+TEST_F(ChatLinkTest, BothEndsOfTheLinkSendWithoutNaglesDelay)
+{
+    Member a(QStringLiteral("ann"));
+    ASSERT_TRUE(connectAndList(a));
+    // The assistant's socket and the server's, both in this process: a line leaves at once
+    // instead of waiting for the acknowledgement of the one before.
+    const quint16 port = chat().port();
+    int ends = 0;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in local{}, peer{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET)
+            continue;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+            (ntohs(local.sin_port) != port && ntohs(peer.sin_port) != port))
+            continue;
+        int on = 0;
+        length = sizeof on;
+        ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
+        EXPECT_NE(on, 0) << (ntohs(local.sin_port) == port ? "the server's end" : "the assistant's end");
+        ++ends;
+    }
+    EXPECT_EQ(ends, 2);
 }
