@@ -22,6 +22,8 @@
 #include "service/ClientContext.h"
 #include "service/ResultRecord.h"
 
+#include "common/ReservedNames.h"
+
 #include <QRegularExpression>
 
 namespace service {
@@ -380,7 +382,8 @@ void register_(Call& call, ClientContext& context)
         message(call, context, QStringLiteral("免费注册"), QStringLiteral("注册信息有误，请检查后重新填写！"));
         return;
     }
-    const qint64 index = context.store().createMember(name, password, email);
+    // A name reserved for the service is taken, by the service.
+    const qint64 index = common::reservednames::isReserved(name) ? 0 : context.store().createMember(name, password, email);
     message(call, context, QStringLiteral("免费注册"),
             index ? QStringLiteral("注册成功！您的会员帐号 %1 已经可以登录使用。").arg(name)
                   : QStringLiteral("这个用户名已经有人使用，请另选一个！"));

@@ -106,12 +106,14 @@ void assistantLogin(Call& call, ClientContext& context)
     }
     const QJsonObject profile = assistantProfile(context, member->email);
     // The chat takes only members whose assistant login is open: this one may announce himself
-    // under his chat name until he logs out.
+    // under his chat name, from the address of this login, until he logs out or leaves the chat
+    // for longer than his assistant takes to come back.
     const QString chatName = chatNameOf(*member, profile);
     const QDate birthday = QDate::fromString(profile.value(QLatin1String("birthday")).toString(), Qt::ISODate);
     const int age = birthday.isValid() ? ClientContext::now().date().year() - birthday.year() : 0;
     const int level = std::clamp(int(profile.value(QLatin1String("memberClass")).toInteger()), 0, 2);
-    call.server().chat().openLogin({chatName, age, profile.value(QLatin1String("sex")).toString() == QStringLiteral("男性") ? 1 : 0, level});
+    call.server().chat().openLogin({chatName, age, profile.value(QLatin1String("sex")).toString() == QStringLiteral("男性") ? 1 : 0, level},
+                                   QHostAddress(call.peerAddress()));
     call.answer(QStringLiteral("OK.") + loginFields(*member, profile, store.cardMonths(member->index)));
 }
 

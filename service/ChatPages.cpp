@@ -170,19 +170,9 @@ void registerChatPages(Server& server)
         QMutexLocker lock(&g_roomMutex);
         g_room.insert(&server, room);
     }
-    // The chat server asks for the question of the member of the link; help administrators
-    // of the sample data may announce themselves.
+    // The chat server asks for the question of the member of the link.
     const Server* key = &server;
     server.chat().setQuestionLookup([key](const QString& name) { return latestQuestion(key, name); });
-    {
-        const SampleData data(server.options().dataDir);
-        const QJsonObject chat = readJson(data.folder(QStringLiteral("chat")) + QStringLiteral("/chat.json")).object();
-        for (const QJsonValue& v : chat.value(QLatin1String("helpAdministrators")).toArray()) {
-            const QJsonObject a = v.toObject();
-            server.chat().openLogin({a.value(QLatin1String("name")).toString(), a.value(QLatin1String("age")).toInt(),
-                                     a.value(QLatin1String("sex")).toInt(), a.value(QLatin1String("level")).toInt()});
-        }
-    }
     // The chat web base is the service's second listener when it has one.
     server.addPage(QStringLiteral("/2008/fan_ip.asp"), [](Call& call) {
         const QString base = call.server().secondBaseUrl().isEmpty() ? call.server().baseUrl() : call.server().secondBaseUrl();

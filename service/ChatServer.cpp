@@ -1,6 +1,8 @@
 #include "service/ChatServer.h"
 
 #include "common/ChatLine.h"
+#include "common/ReservedNames.h"
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "service/Server.h"
 
@@ -11,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -23,15 +26,38 @@ using common::chatline::frameBytes;
 
 constexpr int kLogEntries = 5000;
 
+qint64 nowMs() { return platform::clock().monotonicMs(); }
+
+// An address as one key, whether it came as IPv4 or as IPv4 mapped into IPv6.
+QString addressKey(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
 struct Link {
     QTcpSocket* socket = nullptr;
     int index = 0;
+    QString address; // addressKey of the peer
     FrameReader reader;
     bool announced = false;
     bool refused = false;
     bool inactive = false;
+    bool dropping = false; // its output passed the limit: it is cut as soon as the current work ends
+    qint64 sinceMs = 0;    // accepted, or told to leave: the announce deadline counts from here
+    double tokens = 0;     // frames it may still send at once
+    qint64 refilledMs = 0;
     QChar tag;
     ChatMember member;
+};
+
+// An open assistant login: who, from where, and when a link of it was last seen.
+struct OpenLogin {
+    ChatMember member;
+    QHostAddress from;
+    qint64 seenMs = 0;
+    int links = 0; // announced links of it now
 };
 
 } // namespace
@@ -48,13 +74,23 @@ public:
     void broadcast(const QString& command, const QString& payload, const Link* except = nullptr);
     void send(Link& link, const QString& command, const QString& payload = {});
     Link* byName(const QString& name);
-    void closeLink(Link& link, bool tellOthers);
+    // Closes a link; `cut` discards what is still queued for it at once.
+    void closeLink(Link& link, bool tellOthers, bool cut = false);
     // Tells an announced link to leave. The link stays open, so that its client reads the
     // frame, but it no longer counts as its member's; the client closes it.
     void retire(Link& link, const QString& code, bool tellOthers);
     QStringList announcedNames() const;
+    qint64 queuedBytes() const;
+    int linkCount() const { return int(m_links.size()); }
+    void applyLimits();
 
 private:
+    ChatLimits limits() const;
+    void sweep();
+    void cutDropped();
+    // A link of the login of this name came or went.
+    void loginLinks(const QString& name, int change);
+    bool withinRate(Link& link, const ChatLimits& limits);
     void accept();
     void receive(QTcpSocket* socket);
     void lost(QTcpSocket* socket);
@@ -67,6 +103,9 @@ private:
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, Link*> m_links;
     QList<Link*> m_order; // announced links in the order they came
+    QHash<QString, int> m_perAddress;
+    QList<QPointer<QTcpSocket>> m_dropped; // links whose output passed the limit, to be cut
+    QTimer* m_sweep = nullptr;
     int m_nextIndex = 1;
 };
 
@@ -75,7 +114,8 @@ struct ChatServer::Private {
     QThread thread;
     ChatWorker* worker = nullptr;
     mutable QMutex mutex; // guards what follows
-    QHash<QString, ChatMember> logins;
+    QHash<QString, OpenLogin> logins;
+    ChatLimits limits;
     int capacity = 500;
     std::function<QString(const QString&)> questionOf;
     QStringList log;
@@ -94,6 +134,12 @@ struct ChatServer::Private {
             printLine(QStringLiteral("chat ") + line);
     }
 
+    // Whether a login stays open; the caller holds `mutex`.
+    bool loginLive(const OpenLogin& login, qint64 now) const
+    {
+        return login.links > 0 || now - login.seenMs <= limits.loginIdleMs;
+    }
+
     // Runs f on the server's thread and waits for it.
     template <typename F>
     void run(F f)
@@ -108,7 +154,70 @@ bool ChatWorker::listen(const QString& host, quint16 port)
 {
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+    m_sweep = new QTimer(this);
+    connect(m_sweep, &QTimer::timeout, this, [this] { sweep(); });
+    applyLimits();
     return m_server->listen(QHostAddress(host), port);
+}
+
+ChatLimits ChatWorker::limits() const
+{
+    QMutexLocker lock(&m_owner.mutex);
+    return m_owner.limits;
+}
+
+void ChatWorker::applyLimits()
+{
+    if (m_sweep)
+        m_sweep->start(qMax(10, limits().sweepMs));
+}
+
+// The time limits: links that never announced a member (or were told to leave and stay) and
+// logins none of whose links has been seen.
+void ChatWorker::sweep()
+{
+    const ChatLimits l = limits();
+    const qint64 now = nowMs();
+    QList<Link*> late;
+    for (Link* link : std::as_const(m_links))
+        if (!link->announced && now - link->sinceMs > l.announceMs)
+            late << link;
+    for (Link* link : late)
+        closeLink(*link, false, true);
+    QMutexLocker lock(&m_owner.mutex);
+    m_owner.logins.removeIf([&](const auto& it) { return !m_owner.loginLive(it.value(), now); });
+}
+
+void ChatWorker::loginLinks(const QString& name, int change)
+{
+    QMutexLocker lock(&m_owner.mutex);
+    auto it = m_owner.logins.find(name);
+    if (it == m_owner.logins.end())
+        return;
+    it->links = qMax(0, it->links + change);
+    it->seenMs = nowMs();
+}
+
+bool ChatWorker::withinRate(Link& link, const ChatLimits& l)
+{
+    const qint64 now = nowMs();
+    link.tokens = qMin<double>(l.burstFrames, link.tokens + double(qMax<qint64>(0, now - link.refilledMs)) * l.framesPerMinute / 60000.0);
+    link.refilledMs = now;
+    if (link.tokens < 1)
+        return false;
+    link.tokens -= 1;
+    return true;
+}
+
+qint64 ChatWorker::queuedBytes() const
+{
+    qint64 total = 0;
+    if (m_server)
+        for (const QTcpSocket* socket : m_server->findChildren<QTcpSocket*>())
+            total += socket->bytesToWrite() + socket->bytesAvailable();
+    for (const Link* link : m_links)
+        total += link->reader.pending().size();
+    return total;
 }
 
 void ChatWorker::shutdown()
@@ -116,6 +225,8 @@ void ChatWorker::shutdown()
     const QList<Link*> links = m_links.values();
     m_links.clear();
     for (Link* link : links) {
+        if (link->announced)
+            loginLinks(link->member.name, -1);
         link->socket->disconnect(this);
         link->socket->abort();
         link->socket->deleteLater();
@@ -123,6 +234,10 @@ void ChatWorker::shutdown()
     }
     m_links.clear();
     m_order.clear();
+    m_perAddress.clear();
+    m_dropped.clear();
+    if (m_sweep)
+        m_sweep->stop();
     if (m_server)
         m_server->close();
     QMutexLocker lock(&m_owner.mutex);
@@ -131,10 +246,27 @@ void ChatWorker::shutdown()
 
 void ChatWorker::accept()
 {
+    sweep(); // the places of links past their time are free for the newcomers
+    const ChatLimits l = limits();
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        const QString address = addressKey(socket->peerAddress());
+        if (m_links.size() >= l.links || m_perAddress.value(address) >= l.linksPerAddress) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // Lines leave at once, not after the peer's acknowledgement of the previous ones.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // What is read waits here at most a frame's worth; the rest stays with the peer.
+        socket->setReadBufferSize(qMax<qint64>(16384, 2 * qint64(l.frameBytes)));
         auto* link = new Link;
         link->socket = socket;
         link->index = m_nextIndex++;
+        link->address = address;
+        link->sinceMs = nowMs();
+        link->refilledMs = link->sinceMs;
+        link->tokens = l.burstFrames;
+        ++m_perAddress[address];
         m_links.insert(socket, link);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { lost(socket); });
@@ -146,12 +278,27 @@ void ChatWorker::receive(QTcpSocket* socket)
     Link* link = m_links.value(socket);
     if (!link)
         return;
-    const QStringList frames = link->reader.feed(socket->readAll());
-    for (const QString& frame : frames) {
+    const ChatLimits l = limits();
+    const qint64 longest = qMax(16, l.frameBytes);
+    // A frame's limit at a time, so that one too long is noticed before more of it is read.
+    while (socket->bytesAvailable() > 0) {
+        const QStringList frames = link->reader.feed(socket->read(longest + 1));
+        if (link->reader.pending().size() > longest) {
+            closeLink(*link, true, true);
+            return;
+        }
+        for (const QString& frame : frames) {
+            if (!m_links.contains(socket))
+                return; // an earlier frame closed the link
+            if (frame.size() > longest || (frame.size() > longest / 2 && platform::codepage::toGbk(frame).size() > longest)) {
+                closeLink(*link, true, true);
+                return;
+            }
+            m_owner.record(link->index, true, frame);
+            handle(*link, frame);
+        }
         if (!m_links.contains(socket))
-            return; // an earlier frame closed the link
-        m_owner.record(link->index, true, frame);
-        handle(*link, frame);
+            return;
     }
 }
 
@@ -162,16 +309,23 @@ void ChatWorker::lost(QTcpSocket* socket)
         closeLink(*link, true);
 }
 
-void ChatWorker::closeLink(Link& link, bool tellOthers)
+void ChatWorker::closeLink(Link& link, bool tellOthers, bool cut)
 {
     QTcpSocket* socket = link.socket;
     if (!m_links.contains(socket))
         return;
     m_links.remove(socket);
+    if (--m_perAddress[link.address] <= 0)
+        m_perAddress.remove(link.address);
     const bool wasAnnounced = link.announced;
+    if (wasAnnounced)
+        loginLinks(link.member.name, -1);
     m_order.removeOne(&link);
     socket->disconnect(this);
-    socket->disconnectFromHost();
+    if (cut)
+        socket->abort(); // what was queued for it goes now
+    else
+        socket->disconnectFromHost();
     socket->deleteLater();
     {
         QMutexLocker lock(&m_owner.mutex);
@@ -185,8 +339,11 @@ void ChatWorker::closeLink(Link& link, bool tellOthers)
 void ChatWorker::retire(Link& link, const QString& code, bool tellOthers)
 {
     send(link, QStringLiteral("NEEDTOEXIT"), code);
+    if (link.announced)
+        loginLinks(link.member.name, -1);
     link.announced = false;
     link.refused = true;
+    link.sinceMs = nowMs(); // it has the announce time to leave
     m_order.removeOne(&link);
     {
         QMutexLocker lock(&m_owner.mutex);
@@ -198,8 +355,26 @@ void ChatWorker::retire(Link& link, const QString& code, bool tellOthers)
 
 void ChatWorker::send(Link& link, const QString& command, const QString& payload)
 {
+    if (link.dropping)
+        return;
     m_owner.record(link.index, false, command + payload);
     link.socket->write(frameBytes(command, payload));
+    // A peer that does not read is let go, with what waits for it; it is cut once the work at
+    // hand (a broadcast over the links, say) is done.
+    if (link.socket->bytesToWrite() > limits().queuedBytes) {
+        link.dropping = true;
+        m_dropped << QPointer<QTcpSocket>(link.socket);
+        if (m_dropped.size() == 1)
+            QMetaObject::invokeMethod(this, [this] { cutDropped(); }, Qt::QueuedConnection);
+    }
+}
+
+void ChatWorker::cutDropped()
+{
+    const QList<QPointer<QTcpSocket>> dropped = std::exchange(m_dropped, {});
+    for (const QPointer<QTcpSocket>& socket : dropped)
+        if (Link* link = socket ? m_links.value(socket.data()) : nullptr)
+            closeLink(*link, true, true);
 }
 
 void ChatWorker::broadcast(const QString& command, const QString& payload, const Link* except)
@@ -253,15 +428,26 @@ void ChatWorker::announce(Link& link, const QString& payload)
     const qsizetype hash = payload.lastIndexOf(QLatin1Char('#'));
     const QString name = hash < 0 ? payload : payload.left(hash);
     const QString mode = hash < 0 ? QString() : payload.mid(hash + 1, 1);
+    // The name must be that of a login open now from the address the link comes from; the
+    // service's voices and look-alikes of its accounts never come in.
+    namespace reserved = common::reservednames;
     std::optional<ChatMember> member;
     int capacity = 0;
+    const bool allowedName = common::chatline::isPlainMemberName(name) && !reserved::isServiceVoice(name) &&
+                             (!reserved::isReserved(name) || reserved::isStaffAccount(name));
     {
         QMutexLocker lock(&m_owner.mutex);
-        if (m_owner.logins.contains(name))
-            member = m_owner.logins.value(name);
+        auto login = m_owner.logins.find(name);
+        if (login != m_owner.logins.end() && !m_owner.loginLive(*login, nowMs())) {
+            m_owner.logins.erase(login);
+            login = m_owner.logins.end();
+        }
+        if (allowedName && login != m_owner.logins.end() &&
+            login->from.isEqual(link.socket->peerAddress(), QHostAddress::TolerantConversion))
+            member = login->member;
         capacity = m_owner.capacity;
     }
-    if (!member || !common::chatline::isPlainMemberName(name)) {
+    if (!member) {
         link.refused = true;
         send(link, QStringLiteral("ERRLOGINED"));
         return;
@@ -277,6 +463,7 @@ void ChatWorker::announce(Link& link, const QString& payload)
     link.member = *member;
     link.tag = mode == QLatin1String("B") ? QLatin1Char('B') : QLatin1Char('A');
     link.announced = true;
+    loginLinks(name, +1);
     m_order << &link;
     {
         QMutexLocker lock(&m_owner.mutex);
@@ -302,6 +489,10 @@ void ChatWorker::handle(Link& link, const QString& frame)
         closeLink(link, true);
     } else if (!link.announced) {
         return; // nothing else is heard from a link that has not announced a member
+    } else if ((command == QLatin1String("SPEAKTOONE") || command == QLatin1String("SPEAKTOALL") ||
+                command == QLatin1String("LIVESETTED") || command == QLatin1String("ASKFORHELP")) &&
+               !withinRate(link, limits())) {
+        closeLink(link, true, true); // a flood: far beyond what a member types
     } else if (command == QLatin1String("SPEAKTOONE")) {
         const QStringList fields = payload.split(QLatin1Char('#'));
         if (fields.size() < 3)
@@ -377,10 +568,13 @@ quint16 ChatServer::port() const
     return p;
 }
 
-void ChatServer::openLogin(const ChatMember& member)
+void ChatServer::openLogin(const ChatMember& member, const QHostAddress& from)
 {
     QMutexLocker lock(&d->mutex);
-    d->logins.insert(member.name, member);
+    OpenLogin& login = d->logins[member.name];
+    login.member = member;
+    login.from = from;
+    login.seenMs = nowMs();
 }
 
 void ChatServer::closeLogin(const QString& name)
@@ -392,7 +586,8 @@ void ChatServer::closeLogin(const QString& name)
 bool ChatServer::isLoginOpen(const QString& name) const
 {
     QMutexLocker lock(&d->mutex);
-    return d->logins.contains(name);
+    const auto login = d->logins.constFind(name);
+    return login != d->logins.cend() && d->loginLive(*login, nowMs());
 }
 
 void ChatServer::setQuestionLookup(std::function<QString(const QString& name)> lookup)
@@ -405,6 +600,35 @@ void ChatServer::setCapacity(int links)
 {
     QMutexLocker lock(&d->mutex);
     d->capacity = qMax(0, links);
+}
+
+void ChatServer::setLimits(const ChatLimits& limits)
+{
+    {
+        QMutexLocker lock(&d->mutex);
+        d->limits = limits;
+    }
+    d->run([this] { d->worker->applyLimits(); });
+}
+
+ChatLimits ChatServer::limits() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->limits;
+}
+
+int ChatServer::linkCount() const
+{
+    int n = 0;
+    const_cast<Private&>(*d).run([&] { n = d->worker->linkCount(); });
+    return n;
+}
+
+qint64 ChatServer::queuedBytes() const
+{
+    qint64 n = 0;
+    const_cast<Private&>(*d).run([&] { n = d->worker->queuedBytes(); });
+    return n;
 }
 
 void ChatServer::sendNotice(const QString& markup)

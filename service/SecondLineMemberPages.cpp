@@ -22,6 +22,8 @@
 
 #include "service/ClientContext.h"
 
+#include "common/ReservedNames.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -217,7 +219,8 @@ void registerPages(Server& server, const std::shared_ptr<MemberPages>& pages)
         forMember(call, *pages, [&](const MemberRecord& m) {
             const QString name = ClientContext::postField(call, QStringLiteral("txtname")).trimmed();
             const std::optional<qint64> holder = pages->store().memberWithValue(QStringLiteral("zub.nickname"), name);
-            const bool ok = name.size() >= 3 && name.size() <= 20 && (!holder || *holder == m.index);
+            const bool ok = name.size() >= 3 && name.size() <= 20 && (!holder || *holder == m.index) &&
+                            !common::reservednames::isReserved(name);
             if (ok)
                 pages->setValue(m.index, "nickname", name);
             call.answer(info(ok));

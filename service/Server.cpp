@@ -20,7 +20,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
-#include <dirent.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -30,6 +30,9 @@
 #include <algorithm>
 #include <memory>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
 #include <map>
 #include <vector>
 #include <chrono>
@@ -62,30 +65,200 @@ int portOf(const sockaddr_storage& address)
     return -1;
 }
 
-// Calls `fn(fd, peerPort)` for each socket of this process bound to `localPort`: the listening
-// socket (peer port -1) and the connections it accepted. cpp-httplib gives a handler no access
-// to its socket, so the sockets are found through /proc/self/fd.
+// The sockets of the HTTP listeners and of the connections they serve, by descriptor, with
+// their local and peer ports (-1 for a listener): a handler, the watchdog and a stop reach them
+// here without looking among the process's open files, of which a chat server beside may hold
+// thousands.
+struct SocketRegistry {
+    std::mutex mutex;
+    std::unordered_map<int, std::pair<int, int>> sockets;
+};
+
+SocketRegistry& socketRegistry()
+{
+    static SocketRegistry registry;
+    return registry;
+}
+
+void registerSocket(int fd, int localPort, int peerPort)
+{
+    SocketRegistry& r = socketRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.sockets[fd] = {localPort, peerPort};
+}
+
+// Before the descriptor is closed, so that no one reaches a descriptor that was given again.
+void unregisterSocket(int fd)
+{
+    SocketRegistry& r = socketRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.sockets.erase(fd);
+}
+
+// Calls `fn(fd, peerPort)` for each socket bound to `localPort`: the listening socket (peer
+// port -1) and the connections it accepted. The sockets stay open while `fn` runs.
 template <typename Fn>
 void forEachSocketOn(int localPort, Fn fn)
 {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir)
-        return;
-    while (dirent* e = readdir(dir)) {
-        char* end = nullptr;
-        const long fd = strtol(e->d_name, &end, 10);
-        if (end == e->d_name || *end != '\0' || fd == dirfd(dir))
-            continue;
+    SocketRegistry& r = socketRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (const auto& [fd, ports] : r.sockets)
+        if (ports.first == localPort)
+            fn(fd, ports.second);
+}
+
+// One accepted connection as cpp-httplib's request handling reads and writes it: reads wait at
+// most the read time-out and come through a small buffer (the library reads a request's lines a
+// byte at a time), writes wait at most the write time-out.
+class ConnectionStream final : public httplib::Stream {
+public:
+    ConnectionStream(int fd, std::chrono::microseconds readTimeout, std::chrono::microseconds writeTimeout)
+        : m_fd(fd), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout)
+    {
+    }
+
+    bool is_readable() const override { return m_offset < m_size || ready(POLLIN, m_readTimeout); }
+    bool is_writable() const override { return ready(POLLOUT, m_writeTimeout) && alive(); }
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (m_offset < m_size) {
+            const size_t n = std::min(size, m_size - m_offset);
+            std::memcpy(ptr, m_buffer + m_offset, n);
+            m_offset += n;
+            return ssize_t(n);
+        }
+        if (!is_readable())
+            return -1;
+        if (size >= sizeof m_buffer)
+            return receive(ptr, size);
+        m_offset = m_size = 0;
+        const ssize_t n = receive(m_buffer, sizeof m_buffer);
+        if (n <= 0)
+            return n;
+        m_size = size_t(n);
+        return read(ptr, size);
+    }
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        ssize_t n;
+        do
+            n = ::send(m_fd, ptr, size, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
+    socket_t socket() const override { return m_fd; }
+
+private:
+    ssize_t receive(char* ptr, size_t size) const
+    {
+        ssize_t n;
+        do
+            n = ::recv(m_fd, ptr, size, 0);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+    bool ready(short events, std::chrono::microseconds timeout) const
+    {
+        pollfd p{m_fd, events, 0};
+        int n;
+        do
+            n = ::poll(&p, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count()));
+        while (n < 0 && errno == EINTR);
+        return n > 0;
+    }
+    // Not closed by the peer: nothing to read, or something that is not the end.
+    bool alive() const
+    {
+        if (!ready(POLLIN, std::chrono::microseconds(0)))
+            return true;
+        char c;
+        return ::recv(m_fd, &c, 1, MSG_PEEK) > 0;
+    }
+    void address(bool peer, std::string& ip, int& port) const
+    {
+        sockaddr_storage a{};
+        socklen_t length = sizeof a;
+        if ((peer ? ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&a), &length)
+                  : ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length)) != 0)
+            return;
+        char host[NI_MAXHOST];
+        if (::getnameinfo(reinterpret_cast<sockaddr*>(&a), length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) == 0) {
+            ip = host;
+            port = portOf(a);
+        }
+    }
+
+    int m_fd;
+    std::chrono::microseconds m_readTimeout;
+    std::chrono::microseconds m_writeTimeout;
+    char m_buffer[4096];
+    size_t m_offset = 0;
+    size_t m_size = 0;
+};
+
+// cpp-httplib gives a handler no access to its connection's socket. This server serves each
+// accepted connection itself, through the library's own request handling, so a handler knows
+// its connection's socket and the registry above knows every connection.
+class HttpServer final : public httplib::Server {
+public:
+    // The socket of the connection this thread answers on now; -1 outside one.
+    static int currentSocket() { return t_socket; }
+    int listeningSocket() const { return svr_sock_; }
+
+private:
+    bool process_and_close_socket(socket_t sock) override
+    {
         sockaddr_storage local{}, peer{};
         socklen_t length = sizeof local;
-        if (getsockname(int(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0 || portOf(local) != localPort)
-            continue;
+        ::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length);
         length = sizeof peer;
-        const bool listening = getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0;
-        fn(int(fd), listening ? -1 : portOf(peer));
+        ::getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &length);
+        registerSocket(sock, portOf(local), portOf(peer));
+        const int on = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        t_socket = sock;
+        const auto readTimeout = std::chrono::seconds(read_timeout_sec_) + std::chrono::microseconds(read_timeout_usec_);
+        const auto writeTimeout = std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
+        bool ok = false;
+        // Kept alive for further requests while the listener runs, up to the library's count.
+        for (size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET && nextRequest(sock); --left) {
+            ConnectionStream stream(sock, readTimeout, writeTimeout);
+            bool closed = false;
+            ok = process_request(stream, left == 1, closed, nullptr);
+            if (!ok || closed)
+                break;
+        }
+        t_socket = -1;
+        unregisterSocket(sock);
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
     }
-    closedir(dir);
-}
+    // Waits for the next request's first bytes (or the end) for the keep-alive time.
+    bool nextRequest(int sock) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+        while (svr_sock_ != INVALID_SOCKET) {
+            pollfd p{sock, POLLIN, 0};
+            const int n = ::poll(&p, 1, 10);
+            if (n > 0)
+                return true;
+            if (n < 0 && errno != EINTR)
+                return false;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+        }
+        return false;
+    }
+
+    static thread_local int t_socket;
+};
+
+thread_local int HttpServer::t_socket = -1;
 
 // Shuts down the connections this process accepted on `localPort` (from `remotePort`, or all
 // with -1): a worker idling on a kept-alive connection only notices a stop when its connection
@@ -115,29 +288,6 @@ bool hasUnreadRequests(int localPort)
         }
     });
     return waiting;
-}
-
-// The socket of the connection this worker answers on, found once per connection: a worker
-// serves one connection at a time, all its kept-alive requests in turn. -1 when not found.
-int answeringSocket(int localPort, int peerPort)
-{
-    thread_local int cachedFd = -1;
-    thread_local int cachedPeer = -1;
-    if (cachedFd >= 0 && cachedPeer == peerPort) {
-        sockaddr_storage local{}, peer{};
-        socklen_t length = sizeof local;
-        socklen_t peerLength = sizeof peer;
-        if (getsockname(cachedFd, reinterpret_cast<sockaddr*>(&local), &length) == 0 && portOf(local) == localPort &&
-            getpeername(cachedFd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 && portOf(peer) == peerPort)
-            return cachedFd;
-    }
-    cachedFd = -1;
-    cachedPeer = peerPort;
-    forEachSocketOn(localPort, [peerPort](int fd, int p) {
-        if (p == peerPort)
-            cachedFd = fd;
-    });
-    return cachedFd;
 }
 
 // Holds an answer's bytes until all are written, so that head and body leave together (the
@@ -321,10 +471,10 @@ struct Server::Private {
 
     mutable std::mutex mutex;
     std::condition_variable released;
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<HttpServer> http;
     std::thread thread;
     std::atomic<int> port{0};
-    std::unique_ptr<httplib::Server> http2; // the second listener, when asked for
+    std::unique_ptr<HttpServer> http2; // the second listener, when asked for
     std::thread thread2;
     std::atomic<int> port2{0};
     std::unique_ptr<ChatServer> chat;
@@ -398,17 +548,17 @@ struct Server::Private {
     }
     void beginAnswer(int peerPort)
     {
-        holdAnswer(answeringSocket(port.load(), peerPort), true);
+        holdAnswer(HttpServer::currentSocket(), true);
         std::lock_guard<std::mutex> lock(connectionsMutex);
         ++answeringPorts[peerPort];
     }
     // The answer was written: the connection's next request is counted from now.
-    int runListener(std::unique_ptr<httplib::Server>& http, std::thread& thread, const std::string& host, int wantedPort,
+    int runListener(std::unique_ptr<HttpServer>& http, std::thread& thread, const std::string& host, int wantedPort,
                     const httplib::Server::Handler& handler);
     void endAnswer(int peerPort)
     {
         if (peerPort >= 0)
-            holdAnswer(answeringSocket(port.load(), peerPort), false);
+            holdAnswer(HttpServer::currentSocket(), false);
         std::lock_guard<std::mutex> lock(connectionsMutex);
         auto it = answeringPorts.find(peerPort);
         if (it != answeringPorts.end() && --it->second <= 0)
@@ -553,6 +703,7 @@ Server::Server(ServerOptions options) : d(std::make_unique<Private>())
 {
     d->options = std::move(options);
     d->chat = std::make_unique<ChatServer>(d->options.echoLog);
+    d->chat->setLimits(d->options.chatLimits);
 }
 
 ChatServer& Server::chat() { return *d->chat; }
@@ -586,11 +737,11 @@ QString Server::secondBaseUrl() const
 }
 
 // Starts one listener on its own thread; the bound port, or 0 when it could not start.
-int Server::Private::runListener(std::unique_ptr<httplib::Server>& http, std::thread& thread, const std::string& host,
+int Server::Private::runListener(std::unique_ptr<HttpServer>& http, std::thread& thread, const std::string& host,
                                  int wantedPort, const httplib::Server::Handler& handler)
 {
     Private* d = this;
-    http = std::make_unique<httplib::Server>();
+    http = std::make_unique<HttpServer>();
     http->Get(".*", handler);
     http->Post(".*", handler);
     http->Put(".*", handler);
@@ -619,10 +770,8 @@ int Server::Private::runListener(std::unique_ptr<httplib::Server>& http, std::th
     }
     // cpp-httplib listens with a backlog of five: a burst of new connections would lose its
     // SYNs and wait a second for their repeat. Listening again only sets a longer backlog.
-    forEachSocketOn(port, [](int fd, int peerPort) {
-        if (peerPort < 0)
-            ::listen(fd, SOMAXCONN);
-    });
+    ::listen(http->listeningSocket(), SOMAXCONN);
+    registerSocket(http->listeningSocket(), port, -1);
     httplib::Server* raw = http.get();
     auto ended = std::make_shared<std::atomic<bool>>(false);
     thread = std::thread([raw, ended] {
@@ -687,9 +836,11 @@ void Server::stop()
         d->stopping = true;
     }
     d->released.notify_all();
+    unregisterSocket(d->http->listeningSocket());
     d->http->stop();
     shutdownConnections(d->port, -1);
     if (d->http2) {
+        unregisterSocket(d->http2->listeningSocket());
         d->http2->stop();
         shutdownConnections(d->port2, -1);
     }
@@ -993,7 +1144,7 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
 
     QString fault;
     if (faults.fail && faults.failMode == FailMode::Drop) {
-        shutdownConnections(port(), req.remote_port);
+        ::shutdown(HttpServer::currentSocket(), SHUT_RDWR);
         res.status = 500;
         fault = QStringLiteral("drop");
     } else if (faults.fail) {
@@ -1040,7 +1191,7 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res)
 namespace {
 
 // The chat server's controls: "chat-" + notice, message, into, kick, drop, raw (hex bytes),
-// capacity, login (opens an assistant login) and log.
+// capacity, login (opens an assistant login from `address`, by default the caller's) and log.
 template <typename Arg>
 bool chatControl(ChatServer& chat, Call& call, const QString& action, Arg arg)
 {
@@ -1061,7 +1212,8 @@ bool chatControl(ChatServer& chat, Call& call, const QString& action, Arg arg)
     else if (action == QLatin1String("capacity"))
         chat.setCapacity(arg("count").toInt());
     else if (action == QLatin1String("login"))
-        chat.openLogin({name, arg("age").toInt(), arg("sex").toInt(), arg("level").toInt()});
+        chat.openLogin({name, arg("age").toInt(), arg("sex").toInt(), arg("level").toInt()},
+                       QHostAddress(arg("address").isEmpty() ? call.peerAddress() : arg("address")));
     else if (action == QLatin1String("log")) {
         call.answer(chat.log().join(QLatin1Char('\n')), QStringLiteral("text/plain; charset=GBK"));
         return true;
@@ -1124,6 +1276,8 @@ void Server::control(Call& call)
 
 // ---------------------------------------------------------------------------------------------
 // Call
+
+QString Call::peerAddress() const { return QString::fromStdString(m_request.remote_addr); }
 
 Call::Call(Server& server, const httplib::Request& request, httplib::Response& response)
     : m_server(server), m_request(request), m_response(response)

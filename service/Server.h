@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/ChatServer.h"
 #include "service/Manifest.h"
 
 #include <QByteArray>
@@ -43,6 +44,7 @@ struct ServerOptions {
     bool secondPort = false;
     // The chat server's port (0: any free port); -1 runs no chat server.
     int chatPort = -1;
+    ChatLimits chatLimits;
 };
 
 // One request as the service's log keeps it. Values of secret fields (the scrambled
@@ -98,6 +100,8 @@ public:
     QString method() const;
     QString path() const { return m_path; }
     QString host() const { return m_host; }
+    // The address the request came from.
+    QString peerAddress() const;
     QByteArray rawQuery() const { return m_rawQuery; }
     // The query decoded from code page 936, in full (not masked).
     QString queryText() const;

@@ -1,6 +1,7 @@
 // qem-service: the stand-in service as a program of its own, on a loopback address.
 #include "common/ChatLine.h"
 #include "common/SharedConstants.h"
+#include "service/ChatServer.h"
 #include "service/Pages.h"
 #include "service/SampleData.h"
 #include "service/Server.h"
@@ -51,7 +52,13 @@ int main(int argc, char** argv)
                                          QStringLiteral("minutes"), QStringLiteral("30"));
     const QCommandLineOption chatPort(QStringLiteral("chat-port"), QStringLiteral("Port of the chat server; 0 takes any free port."),
                                       QStringLiteral("port"), QString::number(common::chatline::kDefaultChatPort));
-    parser.addOptions({data, served, host, port, quiet, state, writeSamples, sessionIdle, chatPort});
+    const service::ChatLimits chatDefaults;
+    const QCommandLineOption chatLinks(QStringLiteral("chat-links"), QStringLiteral("Chat links held at the same time."),
+                                       QStringLiteral("count"), QString::number(chatDefaults.links));
+    const QCommandLineOption chatLinksPerAddress(QStringLiteral("chat-links-per-address"),
+                                                 QStringLiteral("Chat links from one address at the same time."),
+                                                 QStringLiteral("count"), QString::number(chatDefaults.linksPerAddress));
+    parser.addOptions({data, served, host, port, quiet, state, writeSamples, sessionIdle, chatPort, chatLinks, chatLinksPerAddress});
     parser.process(app);
 
     if (parser.isSet(writeSamples)) {
@@ -90,6 +97,15 @@ int main(int argc, char** argv)
         return 2;
     }
     options.chatPort = int(chatPortNumber);
+    for (const auto& [option, limit] : {std::pair{&chatLinks, &options.chatLimits.links},
+                                        std::pair{&chatLinksPerAddress, &options.chatLimits.linksPerAddress}}) {
+        *limit = parser.value(*option).toInt(&ok);
+        if (!ok || *limit < 1) {
+            std::fprintf(stderr, "qem-service: bad %s %s\n", qPrintable(option->names().constFirst()),
+                         qPrintable(parser.value(*option)));
+            return 2;
+        }
+    }
     // The assistant's chat web base reaches the same pages through a port of its own.
     options.secondPort = true;
 

@@ -6,6 +6,8 @@
 #include "assistant/core/PiloGlobals.h"
 #include "assistant/core/PubClass_MDL.h"
 #include "assistant/chat/FrmPilo_Tip.h"
+#include "common/HtmlCleaner.h"
+#include "common/ReservedNames.h"
 #include "common/UrlEncode.h"
 #include "platform/Clock.h"
 #include "platform/WebPane.h"
@@ -330,7 +332,7 @@ void ChatPanes::ChatWindowAddNew(const QString& name, int slot)
 void ChatPanes::WordsShow(bool isPublic, const QString& name, const QString& text, bool own, const QString& time, int channel)
 {
     const QString me = m_link.me().name;
-    const bool notice = name == QLatin1String("pilo") || name == chatSystemAccount();
+    const bool notice = name == QLatin1String(common::reservednames::kAssistantVoice) || name == chatSystemAccount();
     isPublic = isPublic || notice;
     const QString section = isPublic ? me : name;
     const int slot = m_link.table().UrIndexByName(section);
@@ -348,7 +350,9 @@ void ChatPanes::WordsShow(bool isPublic, const QString& name, const QString& tex
     else
         nameDiv = QStringLiteral("<div class='nm' style='color:%1'>%2</div>")
                       .arg(own ? QStringLiteral("#996600") : QStringLiteral("#008000"), htmlEscaped(own ? me : name));
-    const QString shown = notice ? QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("<br>")) : chatpages::shownText(text);
+    // A notice keeps its markup, cleaned of anything that could act; a member's line is text.
+    const QString shown = notice ? common::cleanHtml(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("<br>")))
+                                 : chatpages::shownText(text);
     const QString block = chatpages::lineBlockHtml(m_lineCounter, nameDiv, isPublic ? time : timeText(), shown);
     if (!isPublic) {
         m_chat->insertAdjacentHtml(QStringLiteral("beforeEnd"), block, section);
@@ -369,8 +373,9 @@ void ChatPanes::WordsShow(bool isPublic, const QString& name, const QString& tex
 
 void ChatPanes::WordsToMain(const QString& sender, const QString& text, int slot, bool isPublic)
 {
-    const bool admi = sender == QLatin1String("admi");
-    const QString shown = admi ? text : chatpages::shownText(text);
+    // The server's notice keeps its markup, cleaned of anything that could act; a member's line is text.
+    const bool admi = sender == QLatin1String(common::reservednames::kNoticeSender);
+    const QString shown = admi ? common::cleanHtml(text) : chatpages::shownText(text);
     const UrInfo& r = m_link.table().at(slot);
     QString header;
     if (admi)

@@ -102,6 +102,8 @@ bool ChatLink::ConnectHost()
         m_guard = false;
         return false;
     }
+    // A line leaves at once, not after the server's acknowledgement of the one before.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_checkTimer->start();
     WinSckSend(QStringLiteral("NOWLOGINME"),
                m_me.name + QLatin1Char('#') + (globals().standAlone ? QLatin1Char('A') : QLatin1Char('B')) + revision());

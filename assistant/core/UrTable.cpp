@@ -2,6 +2,7 @@
 
 #include "assistant/core/PiloGlobals.h"
 #include "common/ChatLine.h"
+#include "common/ReservedNames.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 
@@ -19,15 +20,13 @@ bool isHelpAdministrator(const QString& name) { return name.left(5) == QStringLi
 
 QString chatSystemAccount()
 {
-    return platform::setting(QStringLiteral("Assistant/SystemAccount"), QStringLiteral("pilosys")).toString();
+    return platform::setting(QStringLiteral("Assistant/SystemAccount"), QString::fromLatin1(common::reservednames::kSystemAccount)).toString();
 }
 
 QString reservedAccountNames()
 {
     return platform::setting(QStringLiteral("Assistant/ReservedAccountNames"),
-                             QStringLiteral("#") + chatSystemAccount() +
-                                 QStringLiteral("#互助管理员#互助管理员1#互助管理员2#互助管理员3#互助管理员4#互助管理员5#"
-                                                "admi#pilo#korvane#qemstaff#"))
+                             common::reservednames::listText(chatSystemAccount()))
         .toString();
 }
 

@@ -70,9 +70,9 @@ protected:
     {
         service.enableSecondPort();
         ASSERT_TRUE(service.start());
-        service.server().chat().openLogin({QStringLiteral("zhangwei"), 38, 1, 0});
-        service.server().chat().openLogin({QStringLiteral("王芳"), 34, 0, 1});
-        service.server().chat().openLogin({QStringLiteral("小明"), 25, 1, 0});
+        service.server().chat().openLogin({QStringLiteral("zhangwei"), 38, 1, 0}, QHostAddress::LocalHost);
+        service.server().chat().openLogin({QStringLiteral("王芳"), 34, 0, 1}, QHostAddress::LocalHost);
+        service.server().chat().openLogin({QStringLiteral("小明"), 25, 1, 0}, QHostAddress::LocalHost);
         platform::setSetting(QStringLiteral("Assistant/ChatPort"), service.server().chatPort());
         resetGlobals();
         resetMsgs();
@@ -506,6 +506,7 @@ TEST_F(ChatFeaturesTest, HelpRequestsAreRelayedOnceAndTheLiveStateToggles)
     EXPECT_EQ(lives, (QStringList{QStringLiteral("LIVESETTED1"), QStringLiteral("LIVESETTED0"), QStringLiteral("LIVESETTED1")}));
 
     // A help administrator stays active.
+    service.server().chat().openLogin({QStringLiteral("互助管理员1"), 40, 1, 2}, QHostAddress::LocalHost);
     Assistant admin(QStringLiteral("互助管理员1"));
     ASSERT_TRUE(admin.build());
     ASSERT_TRUE(admin.connect());

@@ -9,9 +9,15 @@
 #include "support/ScopedClock.h"
 #include "support/ServiceFixture.h"
 
+#include <QDir>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace pilo;
 
@@ -47,8 +53,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.start());
-        chat().openLogin({QStringLiteral("ann"), 28, 0, 2});
-        chat().openLogin({QStringLiteral("王小明"), 35, 1, 1});
+        chat().openLogin({QStringLiteral("ann"), 28, 0, 2}, QHostAddress::LocalHost);
+        chat().openLogin({QStringLiteral("王小明"), 35, 1, 1}, QHostAddress::LocalHost);
         platform::setSetting(QStringLiteral("Assistant/ChatPort"), service.server().chatPort());
         resetGlobals();
         globals().ChatHost = QStringLiteral("127.0.0.1:%1").arg(service.port());
@@ -266,4 +272,61 @@ TEST_F(ChatLinkTest, ALineThatCannotBeCodedIsReportedAndNotSent)
     for (const QString& line : chat().log())
         EXPECT_FALSE(line.contains(QStringLiteral("SPEAKTOONE"))) << qPrintable(line);
     EXPECT_TRUE(a.link.table().history(slot).isEmpty());
+}
+
+TEST_F(ChatLinkTest, AnAssistantBackWithinItsReconnectCycleGetsInAndOneAwayLongerIsRefused)
+{
+    Member a(QStringLiteral("ann"));
+    ASSERT_TRUE(connectAndList(a));
+    const quint16 port = chat().port();
+    const auto outage = [&](int failures) {
+        chat().stop();
+        // The next check notices the loss; three tries fail, 3 s apart.
+        return until([&] { return a.info.count(QStringLiteral("远程主机连接失败……")) == failures; });
+    };
+    // Away for the whole cycle, then asked again by the member: he gets in.
+    ASSERT_TRUE(outage(1));
+    advanceClock(*clock, 30000);
+    ASSERT_TRUE(chat().start(QStringLiteral("127.0.0.1"), port));
+    a.listShown = false;
+    a.link.ConnectRequest();
+    ASSERT_TRUE(until([&] { return a.listShown; }));
+    EXPECT_EQ(chat().online(), QStringList{QStringLiteral("ann")});
+
+    // Away for longer than the login outlives its last link: the login has closed.
+    ASSERT_TRUE(outage(2));
+    advanceClock(*clock, chat().limits().loginIdleMs);
+    EXPECT_FALSE(chat().isLoginOpen(QStringLiteral("ann")));
+    ASSERT_TRUE(chat().start(QStringLiteral("127.0.0.1"), port));
+    a.link.ConnectRequest();
+    ASSERT_TRUE(until([&] { return a.unloaded; }));
+    EXPECT_TRUE(a.tips.last().startsWith(QStringLiteral("用户认证发生错误！")));
+    EXPECT_TRUE(chat().online().isEmpty());
+}
+
+TEST_F(ChatLinkTest, BothEndsOfTheLinkSendWithoutNaglesDelay)
+{
+    Member a(QStringLiteral("ann"));
+    ASSERT_TRUE(connectAndList(a));
+    // The assistant's socket and the server's, both in this process: a line leaves at once
+    // instead of waiting for the acknowledgement of the one before.
+    const quint16 port = chat().port();
+    int ends = 0;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in local{}, peer{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET)
+            continue;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+            (ntohs(local.sin_port) != port && ntohs(peer.sin_port) != port))
+            continue;
+        int on = 0;
+        length = sizeof on;
+        ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
+        EXPECT_NE(on, 0) << (ntohs(local.sin_port) == port ? "the server's end" : "the assistant's end");
+        ++ends;
+    }
+    EXPECT_EQ(ends, 2);
 }

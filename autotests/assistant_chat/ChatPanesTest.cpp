@@ -32,8 +32,8 @@ protected:
     {
         service.enableSecondPort();
         ASSERT_TRUE(service.start());
-        service.server().chat().openLogin({QStringLiteral("ann"), 28, 0, 2});
-        service.server().chat().openLogin({QStringLiteral("王小明"), 35, 1, 1});
+        service.server().chat().openLogin({QStringLiteral("ann"), 28, 0, 2}, QHostAddress::LocalHost);
+        service.server().chat().openLogin({QStringLiteral("王小明"), 35, 1, 1}, QHostAddress::LocalHost);
         platform::setSetting(QStringLiteral("Assistant/ChatPort"), service.server().chatPort());
         resetGlobals();
         globals().BaseURL = service.baseUrl();
@@ -217,4 +217,43 @@ TEST_F(ChatPanesTest, AMemberInAnotherProcessTalksLocksAndLeaves)
     EXPECT_EQ(text(QStringLiteral("nolivecount")), QStringLiteral("0"));
     peer.write("quit\n");
     EXPECT_TRUE(peer.waitForFinished(10000));
+}
+
+TEST_F(ChatPanesTest, NoticesKeepTheirMarkupWithoutScriptAndMembersLinesStayText)
+{
+    ASSERT_TRUE(connect(a));
+    ASSERT_TRUE(connect(b));
+    ASSERT_TRUE(until([&] { return b.table().UrIndexByName(QStringLiteral("ann")) > 0; }));
+    // Script runs in this pane: a picture that fails to load calls its handler here.
+    chat.evaluate(QStringLiteral("document.body.insertAdjacentHTML('beforeEnd',"
+                                 "'<img id=control src=/none.gif onerror=\"window.control=1\">')"));
+    ASSERT_TRUE(until([&] { return chat.evaluate(QStringLiteral("window.control===1")).toBool(); }));
+
+    const QString handler = QStringLiteral(" onerror=\"window.hit=(window.hit||0)+1\"");
+    // A server notice, a server message and a member's public line, each with a picture whose
+    // loading fails, a script address and a script.
+    service.server().chat().sendNotice(QStringLiteral("<b id=notice>维护通知</b><img id=n1 src=/none.gif") + handler +
+                                       QStringLiteral("><a id=n2 href=\"javascript:window.hit=9\">看</a><script>window.hit=7</script>"));
+    service.server().chat().sendServerMessage(QStringLiteral("<i id=message>消息</i><img id=n3 src=/none.gif") + handler +
+                                              QStringLiteral(">"));
+    ASSERT_TRUE(b.SendData(QStringLiteral("<img id=m1 src=/none.gif") + handler + QStringLiteral(">大家好"), true, 0, 0, false));
+    ASSERT_TRUE(until([&] {
+        return chat.hasElement(QStringLiteral("n1")) && chat.hasElement(QStringLiteral("n3")) &&
+               chat.evaluate(QStringLiteral("document.body.innerHTML.indexOf('大家好')>=0")).toBool();
+    }));
+    // The pictures have failed to load by now.
+    ASSERT_TRUE(until([&] {
+        return chat.evaluate(QStringLiteral("document.getElementById('n1').complete&&document.getElementById('n3').complete")).toBool();
+    }));
+    advanceClock(*clock, 1000);
+    EXPECT_FALSE(chat.evaluate(QStringLiteral("'hit' in window")).toBool());
+    const QString html = chat.evaluate(QStringLiteral("document.body.innerHTML")).toString();
+    EXPECT_TRUE(chat.hasElement(QStringLiteral("notice"))) << "a notice keeps its markup";
+    EXPECT_TRUE(chat.hasElement(QStringLiteral("message")));
+    EXPECT_EQ(chat.elementAttribute(QStringLiteral("n1"), QStringLiteral("onerror")), QString());
+    EXPECT_FALSE(html.contains(QStringLiteral("javascript:"), Qt::CaseInsensitive));
+    EXPECT_FALSE(html.contains(QStringLiteral("window.hit=7")));
+    // The member's line is its text.
+    EXPECT_FALSE(chat.hasElement(QStringLiteral("m1")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;img id=m1")));
 }

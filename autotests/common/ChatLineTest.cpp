@@ -1,4 +1,5 @@
 #include "common/ChatLine.h"
+#include "common/ReservedNames.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +78,36 @@ TEST(ChatLineTest, PlainNamesHoldNoSeparatorOrMarkup)
     EXPECT_TRUE(isPlainMemberName(QStringLiteral("王小明")));
     for (const char* bad : {"", "a#b", "a$b", "a~b", "<b>x", "a&b", "a\"b"})
         EXPECT_FALSE(isPlainMemberName(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(ReservedNamesTest, TheServicesNamesAndTheirLookAlikesAreReserved)
+{
+    namespace reserved = common::reservednames;
+    const struct {
+        const char* name;
+        bool reserved, voice, staff;
+    } cases[] = {
+        {"admi", true, true, false},         {"ADMI", true, true, false},        {"admi 2", true, true, false},
+        {"pilo", true, true, false},         {"ｐｉｌｏ", true, true, false},   {"pi\u200Blo", true, true, false},
+        {"pilosys", true, false, true},      {"PiloSys1", true, false, false},   {"korvane", true, false, true},
+        {"qemdev", true, false, true},       {"qem_staff", true, false, false},  {"互助管理员1", true, false, true},
+        {"互助管理员9", true, false, false}, {"互助管理员 12", true, false, false},
+        {"zhangwei", false, false, false},   {"pilot", false, false, false},     {"administrator", false, false, false},
+        {"王小明", false, false, false},     {"12345", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(reserved::isReserved(name), c.reserved) << c.name;
+        EXPECT_EQ(reserved::isServiceVoice(name), c.voice) << c.name;
+        EXPECT_EQ(reserved::isStaffAccount(name), c.staff) << c.name;
+    }
+    // The assistant's setting holds the same list, its own system account in place.
+    const QString text = reserved::listText(QStringLiteral("sysacct"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("#admi#pilo#sysacct#")));
+    for (const QString& n : reserved::names()) {
+        if (n != QLatin1String(reserved::kSystemAccount)) {
+            EXPECT_TRUE(text.contains(QLatin1Char('#') + n + QLatin1Char('#'))) << qPrintable(n);
+        }
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("#pilosys#")));
 }

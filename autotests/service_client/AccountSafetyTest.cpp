@@ -209,3 +209,17 @@ TEST(ServiceFirstStart, ADatabaseLeftEmptyByAKilledFirstStartIsSeededAgain)
     ASSERT_TRUE(signIn(v, QStringLiteral("zhangwei"), QStringLiteral("zw2024pass")));
     EXPECT_EQ(balanceOf(v), QStringLiteral("150"));
 }
+
+TEST(ServiceRegistration, NamesReservedForTheServiceAreNotGiven)
+{
+    MemberService service;
+    Visitor v(service.port());
+    for (const QString& name : {QStringLiteral("admi"), QStringLiteral("pilo"), QStringLiteral("pilosys"), QStringLiteral("korvane"),
+                                QStringLiteral("互助管理员9"), QStringLiteral("Admi2"), QStringLiteral("newbie05")}) {
+        const Reply r = v.post(QStringLiteral("/Qem/UserReg"),
+                               ("name=" + encoded(name) + QStringLiteral("&password=Regist3r&password2=Regist3r&email=")).toLatin1(), kForm);
+        const bool given = name == QLatin1String("newbie05");
+        EXPECT_EQ(r.text().contains(QStringLiteral("注册成功")), given) << qPrintable(name);
+        EXPECT_EQ(service.store().memberByName(name.toLower()).has_value(), given) << qPrintable(name);
+    }
+}

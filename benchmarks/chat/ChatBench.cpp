@@ -1,20 +1,28 @@
 // Prints figures of the chat:
 //  - the time to apply a member list of 50, 200 and 1000 members to the member table alone and
 //    to the table with the member list page;
-//  - the frames per second the chat server relays from one loopback link to another.
+//  - the frames per second the chat server relays from one loopback link to another;
+//  - the stand-in's HTTP requests per second, each on a new connection, alone and beside 2,000
+//    idle chat links (from several loopback addresses).
 #include "assistant/chat/ChatPanes.h"
 #include "assistant/core/ChatLink.h"
 #include "assistant/core/PiloGlobals.h"
 #include "common/ChatLine.h"
 #include "platform/WebPane.h"
 #include "service/ChatServer.h"
+#include "service/Server.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <httplib.h>
 
 namespace {
 
@@ -67,12 +75,16 @@ bool announce(QTcpSocket& s, const QString& name)
 void relayFigures()
 {
     service::ChatServer server;
+    // The relay is measured flat out, far beyond a member's pace.
+    service::ChatLimits limits;
+    limits.burstFrames = 1 << 30;
+    server.setLimits(limits);
     if (!server.start(QStringLiteral("127.0.0.1"), 0)) {
         std::printf("the chat server did not start\n");
         return;
     }
-    server.openLogin({QStringLiteral("a"), 30, 1, 0});
-    server.openLogin({QStringLiteral("b"), 30, 0, 0});
+    server.openLogin({QStringLiteral("a"), 30, 1, 0}, QHostAddress::LocalHost);
+    server.openLogin({QStringLiteral("b"), 30, 0, 0}, QHostAddress::LocalHost);
     QTcpSocket a, b;
     a.connectToHost(QStringLiteral("127.0.0.1"), server.port());
     b.connectToHost(QStringLiteral("127.0.0.1"), server.port());
@@ -102,6 +114,50 @@ void relayFigures()
     server.stop();
 }
 
+void httpBesideChatFigures()
+{
+    service::ServerOptions options;
+    options.chatPort = 0;
+    service::Server server(options);
+    server.addPage(QStringLiteral("/ping"), [](service::Call& call) { call.answer(QStringLiteral("OK")); });
+    if (!server.start()) {
+        std::printf("the service did not start\n");
+        return;
+    }
+    const auto rate = [&] {
+        QElapsedTimer t;
+        t.start();
+        int answered = 0;
+        while (t.elapsed() < 2000) {
+            httplib::Client client("127.0.0.1", server.port());
+            client.set_keep_alive(false);
+            answered += client.Get("/ping") ? 1 : 0;
+        }
+        return answered / (t.nsecsElapsed() / 1e9);
+    };
+    const double alone = rate();
+    const int links = 2000;
+    const int perAddress = server.chat().limits().linksPerAddress;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < links; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(1 + i / perAddress)), 0);
+        socket->connectToHost(QHostAddress::LocalHost, server.chatPort());
+        sockets.push_back(std::move(socket));
+    }
+    for (const auto& socket : sockets)
+        socket->waitForConnected(5000);
+    QElapsedTimer wait;
+    wait.start();
+    while (server.chat().linkCount() < links && wait.elapsed() < 10000)
+        QThread::msleep(10);
+    const int held = server.chat().linkCount();
+    const double beside = rate();
+    std::printf("HTTP requests per second, a new connection each: %.0f alone, %.0f beside %d chat links (%.2f x)\n", alone,
+                beside, held, beside / alone);
+    server.stop();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +168,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     pilo::globals().BaseURL = QStringLiteral("http://127.0.0.1:1");
     relayFigures();
+    httpBesideChatFigures();
     listFigures();
     return 0;
 }
