@@ -281,6 +281,7 @@ void TipBox::surfaceDown(double y, double dragLimit)
 void TipBox::onLoad()
 {
     try {
+        setBorderStyle(m_style.border);
         setKeyPreview(true);
         setCaption(kCaption);
         m_wb->show();

@@ -87,6 +87,8 @@ struct TipBoxStyle {
     // close picture at the top right and the strip at the lower right, 500 high. Otherwise the
     // page and the centred strip, 480 high, stand on the window itself.
     bool panel = false;
+    // The box window's border (the client's box has a title bar with its close button).
+    platform::BorderStyle border = platform::BorderStyle::None;
     int pageKeyCode = 67; // the key code every key typed in the page shows (the page then ignores it)
     // A click on a link of the page: with a handler, it is called with the link's outer HTML
     // and the box then closes with the Cancel answer; without one, the click does nothing.

@@ -133,6 +133,7 @@ void FrmQEM_WB::onLoad()
         const double w = 14800, h = 10600;
         Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 3.5, w, h);
         SetFormFont(this);
+        setBorderStyle(platform::BorderStyle::FixedSingle);
         platform::RemoveTitleBar(this);
         platform::SetRoundRgn(this);
 
