@@ -250,8 +250,10 @@ void Form::setVisible(bool visible)
     // A hidden window keeps its drawing in its own picture; the copy of it on the way to the
     // screen goes until the window shows again, when the window is drawn afresh into a new one.
     if (!visible && isWindow() && !isVisible()) {
+        // The smallest picture there is: an empty size would reach the window system as the
+        // largest (65535 x 65535) one.
         if (QBackingStore* store = backingStore())
-            store->resize(QSize());
+            store->resize(QSize(1, 1));
         // Its surfaces' drawings are let go or packed until they are needed again.
         setDrawingAside();
         for (Surface* surface : findChildren<Surface*>())

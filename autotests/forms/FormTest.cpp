@@ -476,7 +476,9 @@ TEST(FormShow, HiddenWindowLetsGoOfItsScreenCopyAndShowsItsDrawingWhenShownAgain
     form->setScaleMode(ScaleMode::Pixels);
     form->Line(10, 10, 50, 30, QColor(0, 150, 0), LineKind::FilledBox);
     form->Hide();
-    EXPECT_TRUE(form->backingStore()->size().isEmpty());
+    // One pixel is kept: never an empty size, which the X server would be asked for as a
+    // picture of 65535 x 65535.
+    EXPECT_EQ(form->backingStore()->size(), QSize(1, 1));
     EXPECT_LE(form->heldDrawingBytes(), 120 * 80);
     EXPECT_EQ(form->Point(30, 20), QColor(0, 150, 0));
     EXPECT_EQ(form->Point(60, 40), QColor(200, 0, 0));
