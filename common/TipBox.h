@@ -148,6 +148,9 @@ public:
     platform::Timer* TmrEnd() const { return m_tmrEnd; }
     // True once the message has been put into the page.
     bool isPageShown() const { return m_pageShown; }
+    // The window that was active when the box opened (null when none was): once it unloads, a
+    // topmost box leaves the topmost band and stacks like any other window.
+    QWidget* ownerWindow() const { return m_ownerWindow; }
 
 signals:
     void answered();
@@ -159,6 +162,7 @@ protected:
     void onUnload() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void layout();
@@ -188,6 +192,7 @@ private:
     bool m_inserting = false;
     bool m_answered = false;
     TipAnswer m_answer;
+    QPointer<QWidget> m_ownerWindow;
 };
 
 } // namespace common
