@@ -229,6 +229,17 @@ TipBox::TipBox(const TipInfo& tip, const TipBoxStyle& style)
     m_tmrEnd = new platform::Timer(this);
     connect(m_tmrEnd, &platform::Timer::timeout, this, [this] { tick(); });
 
+    // The box's owner: the window the member was using.
+    if (QWidget* active = QApplication::activeWindow(); active && !qobject_cast<TipBox*>(active))
+        m_ownerWindow = active;
+    connect(platform::FormRegistry::instance(), &platform::FormRegistry::formUnloaded, this, [this](platform::Form* form) {
+        if (form != m_ownerWindow.data())
+            return;
+        m_ownerWindow = nullptr;
+        if (windowFlags() & Qt::WindowStaysOnTopHint)
+            platform::SetFormTopmost(this, false);
+    });
+
     m_wb->setKeyRules({platform::KeyRule{-1, false, platform::KeyRule::Replace, m_style.pageKeyCode, true}});
     m_wb->setSelectionAllowed(true);
     m_wb->setDragAllowed(false);
@@ -268,6 +279,18 @@ TipBox::TipBox(const TipInfo& tip, const TipBoxStyle& style)
 
 TipBox::~TipBox() = default;
 
+void TipBox::showEvent(QShowEvent* event)
+{
+    platform::Form::showEvent(event);
+    // A box on the screen takes the keys, not its page: Enter and Esc answer it each time it
+    // shows, also when the window system activates it only later. A box standing off screen
+    // leaves the keys where they are.
+    if (!m_tip.AsWindow || m_style.offScreen)
+        return;
+    setFocus(Qt::ActiveWindowFocusReason);
+    activateWindow();
+}
+
 void TipBox::surfaceDown(double y, double dragLimit)
 {
     if (y >= dragLimit)
@@ -281,6 +304,7 @@ void TipBox::surfaceDown(double y, double dragLimit)
 void TipBox::onLoad()
 {
     try {
+        setBorderStyle(m_style.border);
         setKeyPreview(true);
         setCaption(kCaption);
         m_wb->show();

@@ -87,6 +87,8 @@ struct TipBoxStyle {
     // close picture at the top right and the strip at the lower right, 500 high. Otherwise the
     // page and the centred strip, 480 high, stand on the window itself.
     bool panel = false;
+    // The box window's border (the client's box has a title bar with its close button).
+    platform::BorderStyle border = platform::BorderStyle::None;
     int pageKeyCode = 67; // the key code every key typed in the page shows (the page then ignores it)
     // A click on a link of the page: with a handler, it is called with the link's outer HTML
     // and the box then closes with the Cancel answer; without one, the click does nothing.
@@ -146,6 +148,9 @@ public:
     platform::Timer* TmrEnd() const { return m_tmrEnd; }
     // True once the message has been put into the page.
     bool isPageShown() const { return m_pageShown; }
+    // The window that was active when the box opened (null when none was): once it unloads, a
+    // topmost box leaves the topmost band and stacks like any other window.
+    QWidget* ownerWindow() const { return m_ownerWindow; }
 
 signals:
     void answered();
@@ -157,6 +162,7 @@ protected:
     void onUnload() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void layout();
@@ -186,6 +192,7 @@ private:
     bool m_inserting = false;
     bool m_answered = false;
     TipAnswer m_answer;
+    QPointer<QWidget> m_ownerWindow;
 };
 
 } // namespace common

@@ -250,8 +250,10 @@ void Form::setVisible(bool visible)
     // A hidden window keeps its drawing in its own picture; the copy of it on the way to the
     // screen goes until the window shows again, when the window is drawn afresh into a new one.
     if (!visible && isWindow() && !isVisible()) {
+        // The smallest picture there is: an empty size would reach the window system as the
+        // largest (65535 x 65535) one.
         if (QBackingStore* store = backingStore())
-            store->resize(QSize());
+            store->resize(QSize(1, 1));
         // Its surfaces' drawings are let go or packed until they are needed again.
         setDrawingAside();
         for (Surface* surface : findChildren<Surface*>())
@@ -311,6 +313,83 @@ void Form::setShowInTaskbar(bool on)
     setWindowFlag(Qt::Tool, !on);
     if (visible)
         show();
+}
+
+bool Form::hasFixedBorder() const
+{
+    return m_borderStyle == BorderStyle::FixedSingle || m_borderStyle == BorderStyle::FixedDialog ||
+           m_borderStyle == BorderStyle::FixedToolWindow;
+}
+
+void Form::setBorderStyle(BorderStyle style, bool minButton)
+{
+    const Qt::WindowFlags before = windowFlags();
+    // What the border does not decide stays: the topmost band, the taskbar button.
+    Qt::WindowFlags flags = before & (Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    const bool tool = (before & Qt::WindowType_Mask) == Qt::Tool;
+    const Qt::WindowFlags titled = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                   Qt::WindowCloseButtonHint;
+    switch (style) {
+    case BorderStyle::None:
+        flags |= (tool ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint;
+        break;
+    case BorderStyle::FixedSingle:
+    case BorderStyle::FixedDialog:
+        flags |= (tool ? Qt::Tool : style == BorderStyle::FixedDialog ? Qt::Dialog : Qt::Window) | titled |
+                 Qt::MSWindowsFixedSizeDialogHint;
+        if (minButton)
+            flags |= Qt::WindowMinimizeButtonHint;
+        break;
+    case BorderStyle::Sizable:
+        flags |= (tool ? Qt::Tool : Qt::Window) | titled | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        break;
+    case BorderStyle::FixedToolWindow:
+        flags |= Qt::Tool | titled | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    case BorderStyle::SizableToolWindow:
+        flags |= Qt::Tool | titled;
+        break;
+    }
+    const BorderStyle was = m_borderStyle;
+    m_borderStyle = style;
+    if (flags == before) {
+        if (was != style)
+            keepFixedSize();
+        return;
+    }
+    const bool visible = isVisible();
+    const QRect place = geometry();
+    setWindowFlags(flags);
+    setGeometry(place);
+    if (visible)
+        show();
+    keepFixedSize();
+}
+
+void Form::keepFixedSize()
+{
+    QWindow* handle = windowHandle();
+    if (!handle || !isWindow())
+        return;
+    if (!hasFixedBorder()) {
+        // Back to what the widget itself asks for.
+        handle->setMaximumSize(maximumSize());
+        handle->setMinimumSize(minimumSize());
+        return;
+    }
+    // Only the window system is told: the program's own moves and sizes stay free, and each
+    // one becomes the new fixed size. The maximum first, so that a smaller size is not grown.
+    handle->setMaximumSize(size());
+    handle->setMinimumSize(size());
+}
+
+bool Form::event(QEvent* event)
+{
+    const bool result = Surface::event(event);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+        if (hasFixedBorder())
+            keepFixedSize();
+    return result;
 }
 
 void Form::closeEvent(QCloseEvent* event)

@@ -15,7 +15,14 @@ namespace platform {
 // Why a window is being unloaded (the classic numbering): the user closing it, the program.
 enum class UnloadMode { UserClose = 0, Code = 1, AppWindows = 2, TaskManager = 3, Owner = 5 };
 
-// A frameless top-level window in twips with its own persistent drawing: load, show (modeless
+// The border of a window (the classic numbering). None: no frame and no title bar. Fixed
+// single and fixed dialog: a title bar with the close button (and a minimise button when asked
+// for), and a size that only the program changes. Sizable: title bar with minimise, maximise
+// and close, and a frame the user may drag. The tool-window kinds have a small title bar with
+// only the close button and no taskbar button.
+enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3, FixedToolWindow = 4, SizableToolWindow = 5 };
+
+// A top-level window in twips (frameless unless given a border) with its own persistent drawing: load, show (modeless
 // or modal with a nested loop), hide, unload with a query-unload that may cancel, key preview
 // and the classic key and mouse handlers. Every form is listed in a registry by its name and
 // its owner (the library that made it) until it unloads.
@@ -53,6 +60,14 @@ public:
     // A window without a taskbar button (a tool window).
     void setShowInTaskbar(bool on);
 
+    // The window's border, as window flags and (for the fixed kinds) a size the window system
+    // keeps: the user cannot drag it larger or smaller, while the program still moves and
+    // sizes it. A new border keeps the window's place, size and topmost state; the close
+    // button of a border closes the window as a user close (the query-unload may cancel).
+    BorderStyle borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(BorderStyle style, bool minButton = false);
+    bool hasFixedBorder() const;
+
     // Pictures of the windows a program shows, for runs without a display: while the
     // environment variable QEM_SNAPSHOT_DIR names a folder, a form saves a PNG picture of itself
     // there each time it is shown, and whenever its code calls this after a notable redraw.
@@ -80,6 +95,7 @@ protected:
     virtual void onKeyPress(int& keyAscii) { Q_UNUSED(keyAscii) }
 
     void setVisible(bool visible) override;
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -91,6 +107,8 @@ private:
     // True when a handler asked to keep the key from its control.
     bool dispatchKey(QKeyEvent* event);
     void finishUnload();
+    // Tells the window system the window's present size as its only size (fixed borders).
+    void keepFixedSize();
 
     QString m_owner;
     bool m_loaded = true;
@@ -99,6 +117,7 @@ private:
     bool m_keyPreview = false;
     bool m_deleteOnUnload = true;
     bool m_snapshotPending = false;
+    BorderStyle m_borderStyle = BorderStyle::None;
     int m_modalDepth = 0;
     const QEvent* m_previewedEvent = nullptr;
     QEvent::Type m_previewedType = QEvent::None;

@@ -25,6 +25,19 @@ case "$road" in
   *) echo "usage: $0 [assistant [update|secondline]]" >&2; exit 2 ;;
 esac
 
+# With a display the member uses the windows by hand: say first whom to log in as and how the
+# run ends, before the build's long output.
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  if [ "$mode" = assistant ]; then
+    echo "Log in as the sample member zhangwei@example.com, password zw2024pass (see data/members/members.json)."
+    echo "The run ends when you close pilo's window (or press Ctrl+C here)."
+  else
+    echo "Log in as the sample member zhangwei, password zw2024pass (see data/members/members.json)."
+    echo "The run ends when you close the client's main window (its close button at the top right,"
+    echo "then \"Yes\" if asked), or press Ctrl+C here."
+  fi
+fi
+
 bash scripts/install-deps.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug
@@ -104,9 +117,6 @@ elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   limit=(timeout 400)
   echo "No display: the launcher runs offscreen; the sample member zhangwei takes a test;"
   echo "pictures of the windows go to $QEM_SNAPSHOT_DIR"
-else
-  if [ "$mode" = assistant ]; then who=zhangwei@example.com; else who=zhangwei; fi
-  echo "Log in as the sample member $who, password zw2024pass (see data/members/members.json)."
 fi
 
 program="${program:-$bin/qem}"

@@ -118,7 +118,10 @@ void agentReport(Call& call, ClientContext& context)
     }
     QString scales;
     for (const ScaleScore& s : parseScoreText(result->score))
-        scales += QStringLiteral("<tr><td>%1</td><td align=right>%2</td></tr>\n").arg(ClientContext::escape(s.name)).arg(s.value);
+        scales += QStringLiteral("<tr><td>%1</td><td align=right>%2</td><td>%3</td></tr>\n")
+                      .arg(ClientContext::escape(s.name))
+                      .arg(s.value)
+                      .arg(ClientContext::escape(scaleAbout(*t, s.name)));
     QString responses;
     const QStringList answers = result->answers.split(QLatin1Char(','));
     for (qsizetype i = 0; i < answers.size(); ++i)

@@ -272,9 +272,13 @@ std::optional<Report> reportOf(ClientContext& context, const MemberRecord& membe
 QString reportBody(ClientContext& context, const MemberRecord& member, const Report& report, bool print)
 {
     QString scales;
-    for (const ScaleScore& s : parseScoreText(report.result.score))
-        scales += QStringLiteral("<tr><td>%1</td><td align=right>%2</td></tr>\n")
-                      .arg(ClientContext::escape(s.name), QString::number(s.value, 'f', report.test->scoring == QLatin1String("theta") ? 2 : 0));
+    for (const ScaleScore& s : parseScoreText(report.result.score)) {
+        // Each score with what its scale measures and how to read it.
+        scales += QStringLiteral("<tr><td>%1</td><td align=right>%2</td><td>%3</td></tr>\n")
+                      .arg(ClientContext::escape(s.name),
+                           QString::number(s.value, 'f', report.test->scoring == QLatin1String("theta") ? 2 : 0),
+                           ClientContext::escape(scaleAbout(*report.test, s.name)));
+    }
     QString responses;
     if (print) {
         const QStringList answers = report.result.answers.split(QLatin1Char(','));

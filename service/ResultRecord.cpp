@@ -192,6 +192,14 @@ QString scoreText(const QList<ScaleScore>& scores)
     return parts.join(QLatin1Char(';'));
 }
 
+QString scaleAbout(const SampleTest& test, const QString& scaleName)
+{
+    for (const Scale& scale : test.scales)
+        if (scale.name == scaleName)
+            return scale.about;
+    return {};
+}
+
 QList<ScaleScore> parseScoreText(const QString& text)
 {
     QList<ScaleScore> scores;

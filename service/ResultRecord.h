@@ -58,5 +58,7 @@ QList<ScaleScore> scoreResult(const SampleTest& test, const QList<int>& keys, co
                               const QString& theta);
 QString scoreText(const QList<ScaleScore>& scores);
 QList<ScaleScore> parseScoreText(const QString& text);
+// What a scale of the test measures and how to read its score (empty for an unknown scale).
+QString scaleAbout(const SampleTest& test, const QString& scaleName);
 
 } // namespace service

@@ -176,7 +176,8 @@ bool SampleData::load(QString* error)
         }
         t.itemCount = int(t.items.size());
         for (const QJsonValue& s : o.value("scales").toArray())
-            t.scales.append({s.toObject().value("name").toString(), itemList(s.toObject().value("items"), t.itemCount)});
+            t.scales.append({s.toObject().value("name").toString(), itemList(s.toObject().value("items"), t.itemCount),
+                             s.toObject().value("about").toString()});
         m_tests.append(t);
     }
 

@@ -32,6 +32,7 @@ struct ItemFile {
 struct Scale {
     QString name;
     QList<int> items;
+    QString about; // what the scale measures and how to read its score (the report shows it)
 };
 
 // One test of the catalogue source.

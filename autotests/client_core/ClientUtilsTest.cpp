@@ -2,6 +2,7 @@
 #include "ClientFixture.h"
 
 #include "client/core/ClientUtils.h"
+#include "client/core/FrmImgs.h"
 #include "client/core/LangWrap.h"
 #include "client/windows/FrmMsgEnd.h"
 #include "platform/Clock.h"
@@ -157,4 +158,28 @@ TEST_F(FatalNotice, TheMessageBoardOpensOutsideAndTheClientStillEnds)
     platform::pump();
     EXPECT_EQ(shell.opened(), QStringList{m_service.url("/index_say.asp")});
     expectEnded();
+}
+
+TEST(PictureStore, TitlePicturesCarryTheNameWithinTheTopStripThatTheStripWindowsShow)
+{
+    // The main window and the in-program browser show the top 300 twips (20 pixels) of the
+    // title picture; the login window shows all of it.
+    for (const char* name : {"ImgQemTitle", "ImgAgentTitle", "ImgBig5Title", "ImgTelvora", "ImgQuillet"}) {
+        SCOPED_TRACE(name);
+        const QImage title = FrmImgs::picture(QLatin1String(name), 0);
+        ASSERT_EQ(title.size(), QSize(198, 74));
+        const QColor fill = title.pixelColor(0, 0);
+        EXPECT_EQ(title.pixelColor(10, 10), fill) << "the main window's frame takes this colour";
+        const auto lightRows = [&](int from, int to) {
+            int n = 0;
+            for (int y = from; y < to; ++y)
+                for (int x = 0; x < title.width(); ++x)
+                    n += qGray(title.pixel(x, y)) > 200 ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(lightRows(1, 19), 20) << "the name stands in the strip";
+        EXPECT_EQ(lightRows(0, 1), 0);
+        EXPECT_EQ(lightRows(19, 22), 0) << "nothing of it is cut at the strip's lower edge";
+        EXPECT_GT(lightRows(22, 74), 100) << "the whole picture has the name large";
+    }
 }

@@ -10,6 +10,9 @@
 #include "platform/Timer.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QCloseEvent>
+#include <QApplication>
 #include <QPointer>
 
 using namespace qemm;
@@ -266,4 +269,61 @@ TEST_F(MessageBoxPicture, ANoticeAndAQuestion)
         EXPECT_EQ(picture.pixelColor(5, picture.height() - 5), QColor(214, 211, 206));
         EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::white)); // the page
     }
+}
+
+using MessageBoxOnScreen = MessageBoxPicture;
+
+TEST_F(MessageBoxOnScreen, EachBoxHasItsFrameAndTakesEnterWhereverTheKeysGo)
+{
+    // Three questions in a row, each answered by Enter pressed where the keys go: the box has
+    // them, not its page nor the window behind it.
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        bool pressed = false;
+        after(10, [&] {
+            common::TipBox* box = openBox();
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(platform::waitUntil([box] { return box->isPageShown(); }, 15000));
+            // The frame with its title bar and close button, and the window's colour behind.
+            EXPECT_EQ(box->borderStyle(), platform::BorderStyle::FixedSingle);
+            EXPECT_TRUE(box->windowFlags() & Qt::WindowCloseButtonHint);
+            EXPECT_FALSE(box->windowFlags() & Qt::FramelessWindowHint);
+            EXPECT_EQ(box->backColor(), QColor(214, 211, 206));
+            ASSERT_TRUE(platform::waitUntil([box] { return QApplication::focusWidget() == box; }, 5000))
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            pressed = true;
+        });
+        EXPECT_TRUE(askQuestion(QStringLiteral("第%1个问题：确定吗？").arg(i), 30));
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(openBoxCount(), 0);
+    }
+    // The close button of its title bar answers as Esc does.
+    after(10, [] {
+        common::TipBox* box = openBox();
+        ASSERT_TRUE(box);
+        QCloseEvent close;
+        QApplication::sendEvent(box, &close);
+    });
+    EXPECT_FALSE(askQuestion(QStringLiteral("关闭它"), 30));
+    EXPECT_TRUE(tipInfo().Cancelled);
+    EXPECT_EQ(openBoxCount(), 0);
+}
+
+TEST_F(MessageBoxOnScreen, ATopmostNoticeLeavesTheTopOnceItsOwnerHasClosed)
+{
+    QPointer<platform::Form> report = new platform::Form(QStringLiteral("FrmSingleExp"), QLatin1String(kOwner));
+    report->Show();
+    report->activateWindow();
+    ASSERT_TRUE(platform::waitUntil([&] { return QApplication::activeWindow() == report; }, 5000));
+    showNotice(QStringLiteral("请稍候"));
+    QPointer<common::TipBox> box = openBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->ownerWindow(), report.data());
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    report->Unload();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(box->isVisible()) << "the notice stays for its time";
 }

@@ -12,6 +12,8 @@
 #include "platform/Timer.h"
 
 #include <QApplication>
+#include <QRegularExpression>
+#include <QSet>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -157,6 +159,103 @@ TEST_F(MainWindowLinks, TheResultQueryAndMyTestsLinksOfTheIndexPage)
         EXPECT_TRUE(main->WB()->bodyHtml().contains(QStringLiteral("/qem/query/301.asp"))) << main->WB()->bodyHtml().toStdString();
     }
     EXPECT_TRUE(errorReports().isEmpty());
+}
+
+TEST_F(MainWindowLinks, EveryPageThePaneCanReachShowsWithoutItsWaitingPanel)
+{
+    FrmTestList* main = loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    ASSERT_NE(main, nullptr);
+    int completed = 0;
+    QObject::connect(main->WB(), &platform::WebPane::documentComplete, main, [&completed] { ++completed; });
+
+    // Every link of every page the pane shows is followed through the window's own router,
+    // except the links that open another window (card, payment, sister site, a test's
+    // introduction or result) and anchors within a page; each target once.
+    static const QRegularExpression anchor(QStringLiteral("<a\\s[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    const QStringList otherWindows{QStringLiteral("qem_carduse"), QStringLiteral("qem_alipay"), QStringLiteral("havobrix_"),
+                                   QStringLiteral("/qem/about/"), QStringLiteral("/qem/query/")};
+    QList<std::pair<QString, QString>> links; // the link's opening tag, the page it stands on
+    const auto collect = [&](const QString& page) {
+        const QString html = main->WB()->bodyHtml();
+        for (auto it = anchor.globalMatch(html); it.hasNext();)
+            links.append({it.next().captured(0), page});
+    };
+    collect(QStringLiteral("/Qem/Index"));
+    QSet<QString> seen;
+    QStringList reached;
+    SeamRecorder seams;
+    while (!links.isEmpty()) {
+        const auto [tag, from] = links.takeFirst();
+        const bool myTests = FrmTestList::elementId(tag).contains(QLatin1String("NavBar_MyTest"));
+        QString target = myTests ? QStringLiteral("/Qem/QemOutList") : FrmTestList::LinkHrefGet(tag);
+        target.remove(accountSite());
+        const QString lower = target.toLower();
+        if ((!myTests && target.contains(QLatin1Char('#'))) ||
+            std::any_of(otherWindows.begin(), otherWindows.end(), [&](const QString& w) { return lower.contains(w); }))
+            continue;
+        if (seen.contains(target))
+            continue;
+        seen.insert(target);
+        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(tag, from).toStdString());
+        const int before = completed;
+        main->mdocDocument_onclick(tag);
+        const bool shown = platform::waitUntil(
+            [&] { return completed > before && !main->WB()->isLoading() && !main->PicWaiting()->isVisible(); }, 30000);
+        EXPECT_TRUE(shown) << "the waiting panel stays over " << main->WB()->url().toString().toStdString();
+        if (!shown) {
+            main->waitingDoubleClick();
+            ASSERT_NE(waitForIndexPage(), nullptr);
+            continue;
+        }
+        EXPECT_TRUE(main->picWB()->isVisible());
+        reached << target;
+        collect(target);
+    }
+    // The member's own account page is among them, and its way back to the index.
+    EXPECT_TRUE(reached.contains(QStringLiteral("/qem/pri/qem_myaccount.asp"))) << reached.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(reached.contains(QStringLiteral("/Qem/QemOutList"))) << reached.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(reached.contains(QStringLiteral("/Qem/Index"))) << reached.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(seams.calls().isEmpty()) << seams.names().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(errorReports().isEmpty());
+}
+
+TEST_F(MainWindowLinks, ALongListOfThePaneScrollsWithItsScrollBarInView)
+{
+    FrmTestList* main = loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    ASSERT_NE(main, nullptr);
+    // The holder shows the pane from its left edge less 2 pixels; the pane's right 22 pixels lie
+    // outside. A lower holder makes the catalogue run past its bottom.
+    platform::PictureBox* holder = main->picWB();
+    holder->setHeight(2400);
+    platform::moveControl(main->WB(), -30, -30, holder->Width() + 360, holder->Height() + 60);
+    const int visibleWidth = holder->width() + 2;
+    const int visibleHeight = holder->height() + 2;
+    QVariantList m;
+    ASSERT_TRUE(platform::waitUntil(
+        [&] {
+            m = main->WB()
+                    ->evaluate(QStringLiteral("(function(){var p=document.getElementById('MainPart');var r=p.getBoundingClientRect();"
+                                              "return [r.right,r.bottom,p.clientWidth,p.scrollHeight,p.clientHeight,"
+                                              "getComputedStyle(p).overflowY,window.innerHeight];})()"))
+                    .toList();
+            return m.size() == 7 && m[6].toInt() == holder->height() + 4;
+        },
+        10000))
+        << m.size();
+    EXPECT_LE(m[0].toDouble(), visibleWidth) << "the part's right edge, and its scroll bar, stay in view";
+    EXPECT_LE(m[1].toDouble(), visibleHeight);
+    EXPECT_GT(m[3].toInt(), m[4].toInt()) << "the list runs past the bottom";
+    EXPECT_EQ(m[5].toString(), QStringLiteral("auto"));
+    // Its scroll bar is the part's own: the part's inner width leaves room for it.
+    EXPECT_LT(m[2].toDouble(), m[0].toDouble() - 10);
+    // Scrolled to its end, the last row of the catalogue is in view.
+    const double lastRowBottom =
+        main->WB()
+            ->evaluate(QStringLiteral("(function(){var p=document.getElementById('MainPart');p.scrollTop=p.scrollHeight;"
+                                      "var rows=p.querySelectorAll('tr');return rows[rows.length-1].getBoundingClientRect().bottom;})()"))
+            .toDouble();
+    EXPECT_GT(lastRowBottom, 0);
+    EXPECT_LE(lastRowBottom, visibleHeight);
 }
 
 TEST_F(MainWindowLinks, ThePaneRefusesBlockedKeysAndTheContextMenu)

@@ -12,11 +12,18 @@
 #include "client/core/TestObject.h"
 #include "client/windows/FrmIntro.h"
 #include "client/windows/FrmSingleExp.h"
+#include "platform/Screen.h"
 #include "service/Store.h"
 #include "support/ManualTime.h"
 #include "support/ServedComponents.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMap>
+#include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 using namespace qemm;
@@ -70,6 +77,14 @@ protected:
 
 TEST_F(MainRoad, TheSampleMemberTakesAChargedQuestionnaireFromTheLoginToTheReport)
 {
+    // The border each window of the client has once loaded (its title bar, close button, size).
+    QMap<QString, platform::BorderStyle> borders;
+    QObject watch;
+    QObject::connect(platform::FormRegistry::instance(), &platform::FormRegistry::formLoaded, &watch,
+                     [&borders](platform::Form* f) {
+                         if (f->owner() == QLatin1String(kOwner))
+                             borders[f->name()] = f->borderStyle();
+                     });
     FrmTestList* main = loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
     ASSERT_NE(main, nullptr);
     const qint64 index = member().UserIndex.toLongLong();
@@ -166,5 +181,59 @@ TEST_F(MainRoad, TheSampleMemberTakesAChargedQuestionnaireFromTheLoginToTheRepor
     EXPECT_TRUE(text.contains(QStringLiteral("No. %1").arg(stored->id, 6, 10, QLatin1Char('0'))));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("艺术兴趣\\s+12")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("技术兴趣\\s+6")))) << text.toStdString();
+    // Each scale's score comes with what it measures and how to read it.
+    EXPECT_TRUE(text.contains(QStringLiteral("对绘画、音乐、写作等艺术类活动的喜爱"))) << text.toStdString();
+
+    // The report of a paid test: its title bar with the close button and its bar of seven tabs.
+    EXPECT_EQ(report->borderStyle(), platform::BorderStyle::FixedSingle);
+    EXPECT_TRUE(report->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(report->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(report->PicSubBg()->isVisible());
+    for (int tab = 1; tab <= 7; ++tab)
+        EXPECT_TRUE(report->PicSubCmd(tab) && report->PicSubCmd(tab)->isVisible()) << tab;
+
+    // No window of the road asks the window system for a picture larger than the screen: a
+    // hidden window keeps a one-pixel picture, never an empty (read: 65535 x 65535) one.
+    const QSize screen = QGuiApplication::primaryScreen()->virtualSize().expandedTo(platform::screenSizePixels());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->backingStore())
+            continue;
+        const QSize picture = w->backingStore()->size();
+        EXPECT_TRUE(picture.isValid() && picture.width() <= screen.width() && picture.height() <= screen.height())
+            << w->objectName().toStdString() << " " << picture.width() << "x" << picture.height();
+    }
+
+    // The member closes the report by its title bar's close button: its unload path runs and the
+    // feedback page of the test opens in the feedback window, which closes the same way and
+    // gives the member the main window again.
+    QPointer<FrmSingleExp> closing(report);
+    QCloseEvent closeReport;
+    QApplication::sendEvent(report, &closeReport);
+    EXPECT_TRUE(!closing || !closing->isLoaded());
+    platform::Form* note = nullptr;
+    ASSERT_TRUE(clienttest::eventually([&] {
+        note = platform::findForm(QStringLiteral("FrmNote"), QLatin1String(kOwner));
+        return note && note->isVisible();
+    })) << "the feedback window did not open" << diagnosis().toStdString();
+    EXPECT_TRUE(clienttest::eventually([&] { return !m_service.requestsTo(QStringLiteral("/qem/pri/qem_noted.asp")).isEmpty(); }));
+    EXPECT_TRUE(note->windowFlags() & Qt::WindowCloseButtonHint);
+    QCloseEvent closeNote;
+    QApplication::sendEvent(note, &closeNote);
+    EXPECT_EQ(platform::findForm(QStringLiteral("FrmNote"), QLatin1String(kOwner)), nullptr);
+    EXPECT_TRUE(main->isVisible());
+
+    // Every window of the road has the border its design gives it.
+    const QMap<QString, platform::BorderStyle> expected = {
+        {QStringLiteral("FrmLogin"), platform::BorderStyle::None},
+        {QStringLiteral("FrmTestList"), platform::BorderStyle::None},
+        {QStringLiteral("FrmIntro"), platform::BorderStyle::Sizable},
+        {QStringLiteral("FrmSaveData"), platform::BorderStyle::FixedSingle},
+        {QStringLiteral("FrmSingleExp"), platform::BorderStyle::FixedSingle},
+        {QStringLiteral("FrmNote"), platform::BorderStyle::FixedSingle},
+    };
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        ASSERT_TRUE(borders.contains(it.key())) << it.key().toStdString() << " was not shown on the road";
+        EXPECT_EQ(borders.value(it.key()), it.value()) << it.key().toStdString();
+    }
     EXPECT_TRUE(errorReports().isEmpty()) << errorReports().first().query.toStdString();
 }

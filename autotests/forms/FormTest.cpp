@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCloseEvent>
+#include <QWindow>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -209,6 +211,91 @@ TEST(FormHelpers, RemoveTitleBarKeepsThePlaceAndShrinksOnEveryCall)
     EXPECT_EQ(form.Left(), 1500);
 }
 
+TEST(FormBorder, EachBorderGivesItsTitleBarButtonsAndSizing)
+{
+    struct Case {
+        BorderStyle style;
+        bool minButton;
+        bool frameless, title, close, minimise, maximise, tool, fixed;
+    };
+    const Case cases[] = {
+        {BorderStyle::None, false, true, false, false, false, false, false, false},
+        {BorderStyle::FixedSingle, false, false, true, true, false, false, false, true},
+        {BorderStyle::FixedSingle, true, false, true, true, true, false, false, true},
+        {BorderStyle::Sizable, false, false, true, true, true, true, false, false},
+        {BorderStyle::FixedDialog, false, false, true, true, false, false, false, true},
+        {BorderStyle::FixedToolWindow, false, false, true, true, false, false, true, true},
+        {BorderStyle::SizableToolWindow, false, false, true, true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.style) * 10 + c.minButton);
+        Form form("FrmReport");
+        EXPECT_EQ(form.borderStyle(), BorderStyle::None); // every window starts without a frame
+        form.Move(1500, 900, 6000, 4500);
+        form.show();
+        SetFormTopmost(&form, true);
+        const QRect before = form.geometry();
+        form.setBorderStyle(c.style, c.minButton);
+        const Qt::WindowFlags f = form.windowFlags();
+        EXPECT_EQ(form.borderStyle(), c.style);
+        EXPECT_EQ(bool(f & Qt::FramelessWindowHint), c.frameless);
+        EXPECT_EQ(bool(f & Qt::WindowTitleHint), c.title);
+        EXPECT_EQ(bool(f & Qt::WindowCloseButtonHint), c.close);
+        EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), c.minimise);
+        EXPECT_EQ(bool(f & Qt::WindowMaximizeButtonHint), c.maximise);
+        EXPECT_EQ((f & Qt::WindowType_Mask) == Qt::Tool, c.tool);
+        EXPECT_EQ(form.hasFixedBorder(), c.fixed);
+        // Place, size, visibility and the topmost band stay.
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.geometry(), before);
+        EXPECT_TRUE(f & Qt::WindowStaysOnTopHint);
+        // A fixed border tells the window system one size only, and each size the program
+        // gives the window becomes that size; other borders leave the user free to size it.
+        ASSERT_NE(form.windowHandle(), nullptr);
+        const auto sizeHints = [&form] { return std::pair(form.windowHandle()->minimumSize(), form.windowHandle()->maximumSize()); };
+        if (c.fixed)
+            EXPECT_EQ(sizeHints(), std::pair(form.size(), form.size()));
+        else
+            EXPECT_NE(sizeHints().first, sizeHints().second);
+        form.Move(1500, 900, 7500, 3000);
+        EXPECT_EQ(form.size(), QSize(500, 200));
+        if (c.fixed)
+            EXPECT_EQ(sizeHints(), std::pair(QSize(500, 200), QSize(500, 200)));
+        // Hidden and shown again (a new native window), the hints hold.
+        form.hide();
+        form.show();
+        if (c.fixed)
+            EXPECT_EQ(sizeHints(), std::pair(QSize(500, 200), QSize(500, 200)));
+    }
+}
+
+TEST(FormBorder, TheBordersCloseButtonUnloadsAsAUserCloseThatTheWindowMayRefuse)
+{
+    QPointer<Form> form = new Form("FrmReport", "client");
+    form->setBorderStyle(BorderStyle::FixedSingle);
+    form->Show();
+    std::vector<int> modes;
+    bool refuse = true;
+    QObject::connect(form, &Form::queryUnload, [&](bool* cancel, int mode) {
+        modes.push_back(mode);
+        *cancel = refuse;
+    });
+    // The window system's close button arrives as a close event of the window.
+    QCloseEvent first;
+    QApplication::sendEvent(form, &first);
+    EXPECT_TRUE(form->isLoaded());
+    EXPECT_TRUE(form->isVisible());
+    refuse = false;
+    QCloseEvent second;
+    QApplication::sendEvent(form, &second);
+    EXPECT_EQ(modes, (std::vector<int>{int(UnloadMode::UserClose), int(UnloadMode::UserClose)}));
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(form->isLoaded());
+    EXPECT_FALSE(form->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+}
+
 TEST(FormHelpers, TopmostSwitchesWithoutMovingOrHiding)
 {
     Form form("FrmInetB");
@@ -389,7 +476,9 @@ TEST(FormShow, HiddenWindowLetsGoOfItsScreenCopyAndShowsItsDrawingWhenShownAgain
     form->setScaleMode(ScaleMode::Pixels);
     form->Line(10, 10, 50, 30, QColor(0, 150, 0), LineKind::FilledBox);
     form->Hide();
-    EXPECT_TRUE(form->backingStore()->size().isEmpty());
+    // One pixel is kept: never an empty size, which the X server would be asked for as a
+    // picture of 65535 x 65535.
+    EXPECT_EQ(form->backingStore()->size(), QSize(1, 1));
     EXPECT_LE(form->heldDrawingBytes(), 120 * 80);
     EXPECT_EQ(form->Point(30, 20), QColor(0, 150, 0));
     EXPECT_EQ(form->Point(60, 40), QColor(200, 0, 0));

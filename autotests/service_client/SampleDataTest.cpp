@@ -7,6 +7,7 @@
 #include "common/FigurePuzzlePack.h"
 
 #include <QImage>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using service::ItemFile;
@@ -161,6 +162,37 @@ TEST(ResultRecord, ScoresSumPerScaleOrCountRightAnswers)
     EXPECT_EQ(service::scoreResult(*quiz, data.itemKeys(307), {1, 0, 9, 1}, {}).first().value, 2);
     const QList<int> keys = data.itemKeys(21);
     EXPECT_EQ(service::scoreResult(*pictures, keys, {keys[0], keys[1], 10, 99, keys[4], 1}, {}).first().value, 3);
+}
+
+TEST(SampleData, EachTestSaysWhatItIsAndHowToAnswerAndEachScaleHowToReadIt)
+{
+    const SampleData& data = samples();
+    const QString noRightOrWrong = QStringLiteral("没有对错之分");
+    const QString mostLikeYou = QStringLiteral("选择最符合自己的一项");
+    QSet<QString> introductions;
+    for (const SampleTest& t : data.tests()) {
+        SCOPED_TRACE(t.id);
+        // Beyond the common first line on length and time, each test has its own words.
+        const QStringList lines = t.instructions.split(QStringLiteral("<br>"), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2) << t.instructions.toStdString();
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("#LEN#")));
+        EXPECT_FALSE(t.instructions.contains(mostLikeYou)) << t.instructions.toStdString();
+        // Tests with right answers never say that there are none.
+        if (t.scoring != QLatin1String("sum"))
+            EXPECT_FALSE(t.instructions.contains(noRightOrWrong)) << t.instructions.toStdString();
+        introductions.insert(lines.mid(1).join(QString()));
+        for (const service::Scale& scale : t.scales) {
+            SCOPED_TRACE(scale.name.toStdString());
+            EXPECT_GE(scale.about.size(), 20) << "says what the scale measures and how to read its score";
+            EXPECT_TRUE(scale.about.contains(QStringLiteral("得分"))) << scale.about.toStdString();
+        }
+    }
+    // Tests of the same kind may share an introduction (the parallel forms), but not all alike.
+    EXPECT_GE(introductions.size(), data.tests().size() / 2);
+    // The picture test tells the member that the pieces show under the pointer, and the mental
+    // arithmetic test that a "no answer" box exists.
+    EXPECT_TRUE(data.test(21)->instructions.contains(QStringLiteral("鼠标指针移到字母上")));
+    EXPECT_TRUE(data.test(22)->instructions.contains(QStringLiteral("无答案")));
 }
 
 TEST(ReportFile, OpensForItsOwnerOnlyWhateverThePageLength)

@@ -14,7 +14,7 @@ namespace qemm {
 
 namespace {
 
-enum class Mark { Check, Cross, Question, Box, Minus, Arrow, Dot, Circle, Warning, Text };
+enum class Mark { Check, Cross, Question, Box, Minus, Arrow, Dot, Circle, Warning, Text, Title };
 
 struct Kind {
     int width;
@@ -61,11 +61,11 @@ const QHash<QString, Kind>& kinds()
         {QStringLiteral("ImgQemLogo"), {120, 40, QColor(0, 90, 160), Mark::Text, 1, 0, QStringLiteral("QEM")}},
         {QStringLiteral("ImgMyLogo"), {120, 40, QColor(0, 90, 160), Mark::Text, 1, 0, QStringLiteral("QEM")}},
         {QStringLiteral("PicLcass"), {16, 16, QColor(60, 100, 160), Mark::Dot, 1}},
-        {QStringLiteral("ImgQemTitle"), {198, 74, QColor(0, 90, 160), Mark::Text, 1, 0, QStringLiteral("QEM")}},
-        {QStringLiteral("ImgAgentTitle"), {198, 74, QColor(0, 110, 90), Mark::Text, 1, 0, QStringLiteral("QEM Agent")}},
-        {QStringLiteral("ImgBig5Title"), {198, 74, QColor(0, 90, 160), Mark::Text, 1, 0, QStringLiteral("QEM")}},
-        {QStringLiteral("ImgTelvora"), {198, 74, QColor(120, 60, 140), Mark::Text, 1, 0, QStringLiteral("QEM Telvora")}},
-        {QStringLiteral("ImgQuillet"), {198, 74, QColor(140, 90, 30), Mark::Text, 1, 0, QStringLiteral("QEM Quillet")}},
+        {QStringLiteral("ImgQemTitle"), {198, 74, QColor(0, 90, 160), Mark::Title, 1, 0, QStringLiteral("QEM")}},
+        {QStringLiteral("ImgAgentTitle"), {198, 74, QColor(0, 110, 90), Mark::Title, 1, 0, QStringLiteral("QEM Agent")}},
+        {QStringLiteral("ImgBig5Title"), {198, 74, QColor(0, 90, 160), Mark::Title, 1, 0, QStringLiteral("QEM")}},
+        {QStringLiteral("ImgTelvora"), {198, 74, QColor(120, 60, 140), Mark::Title, 1, 0, QStringLiteral("QEM Telvora")}},
+        {QStringLiteral("ImgQuillet"), {198, 74, QColor(140, 90, 30), Mark::Title, 1, 0, QStringLiteral("QEM Quillet")}},
         {QStringLiteral("ImgTestList"), {758, 547, QColor(235, 238, 245), Mark::Box, 1}},
         {QStringLiteral("ImgWarning"), {48, 48, QColor(200, 140, 0), Mark::Warning, 1}},
     };
@@ -139,6 +139,26 @@ QImage draw(const Kind& k, int state)
         p.setPen(QPen(Qt::white, k.width / 10.0));
         p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.35), QPointF(r.center().x(), r.bottom() - r.height() * 0.3));
         p.drawPoint(QPointF(r.center().x(), r.bottom() - r.height() * 0.12));
+        break;
+    }
+    case Mark::Title: {
+        // A title picture: the windows with a title strip show its top 300 twips (20 pixels),
+        // which carry the name in small type clear of the strip's edges; the login window
+        // shows the whole picture, the name large below. The pixel at (10, 10) stays in the
+        // picture's colour (the main window's frame takes its colour from there).
+        p.fillRect(QRectF(0, 0, k.width, k.height), c);
+        constexpr int band = 20;
+        p.setPen(c.lighter(150));
+        p.drawLine(QPointF(0, band - 0.5), QPointF(k.width, band - 0.5));
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(13);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(24, 2, k.width - 30, band - 4), Qt::AlignLeft | Qt::AlignVCenter, k.text);
+        f.setPixelSize(std::max(8, int((k.height - band) * 0.6)));
+        p.setFont(f);
+        p.drawText(QRectF(0, band, k.width, k.height - band), Qt::AlignCenter, k.text);
         break;
     }
     case Mark::Text: {

@@ -50,7 +50,7 @@ const QColor kGrey(132, 130, 132);
 FrmAgent::FrmAgent() : platform::Form(QStringLiteral("FrmAgent"), QLatin1String(kOwner))
 {
     // The agent window keeps its ordinary title bar.
-    setWindowFlags(windowFlags() & ~Qt::FramelessWindowHint);
+    setBorderStyle(platform::BorderStyle::FixedSingle);
     m_wb = new platform::WebPane(this);
     m_wb->setObjectName(QStringLiteral("WB"));
     m_waiting = new platform::PictureBox(this, QStringLiteral("PicWaiting"));

@@ -35,7 +35,7 @@ QLineEdit* passwordBox(QWidget* parent, const QString& name)
 FrmAgentPW::FrmAgentPW() : platform::Form(QStringLiteral("FrmAgentPW"), QLatin1String(kOwner))
 {
     // The window keeps its ordinary fixed title bar.
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
+    setBorderStyle(platform::BorderStyle::FixedSingle);
     setBackColor(kWindowColour);
     m_old = passwordBox(this, QStringLiteral("txtPWold"));
     m_new = passwordBox(this, QStringLiteral("txtPW(0)"));
@@ -72,7 +72,6 @@ void FrmAgentPW::onLoad()
         platform::moveControl(m_apply, 3160, 1900, 1100, 400);
         const double w = 4700, h = 2700;
         Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 3, w, h);
-        setFixedSize(size());
         m_applyCount = 0;
         platform::SetFormTopmost(this, true);
         Show();

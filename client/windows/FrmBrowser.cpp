@@ -30,7 +30,7 @@ QPointer<frmBrowser>& currentPayment()
 
 frmBrowser::frmBrowser() : platform::Form(QStringLiteral("frmBrowser"), QLatin1String(kOwner))
 {
-    setWindowFlags(Qt::Window);
+    setBorderStyle(platform::BorderStyle::Sizable);
     m_browser = new platform::WebPane(this);
     m_browser->setObjectName(QStringLiteral("brwWebBrowser"));
     // F1 asks the page for nothing, everything else is the page's; new windows open in this one.

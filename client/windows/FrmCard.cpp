@@ -28,7 +28,7 @@ const QString kRefused = QStringLiteral("卡号或密码有错误！充值失败
 
 FrmCard::FrmCard() : platform::Form(QStringLiteral("FrmCard"), QLatin1String(kOwner))
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
+    setBorderStyle(platform::BorderStyle::FixedSingle);
     m_picBg = new platform::PictureBox(this, QStringLiteral("PicBg"));
     m_picSubBg = new platform::PictureBox(m_picBg, QStringLiteral("PicSubBg"));
     m_serial = new QLineEdit(m_picSubBg);
@@ -68,7 +68,6 @@ void FrmCard::onLoad()
         setCaption(QStringLiteral("旧版QEM专业测评卡充值"));
         const double w = 5400, h = 4000;
         Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 4, w, h);
-        setFixedSize(size());
         m_serial->clear();
         m_password->clear();
         m_hover = 99;

@@ -26,7 +26,7 @@ const QString kEmailPage = QStringLiteral("/qem/pri/qem_cmail_2004.asp");
 
 FrmEmail::FrmEmail() : platform::Form(QStringLiteral("FrmEmail"), QLatin1String(kOwner))
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
+    setBorderStyle(platform::BorderStyle::FixedSingle);
     setBackColor(kWindowColour);
     const QString labels[2] = {QStringLiteral("旧有邮件地址："), QStringLiteral("新设邮件地址：")};
     for (int i = 0; i < 2; ++i) {
@@ -85,7 +85,6 @@ void FrmEmail::onLoad()
         setCaption(QStringLiteral("修改电子邮件地址"));
         const double w = 5200, h = 2300;
         Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 3, w, h);
-        setFixedSize(size());
         for (int i = 0; i < 2; ++i)
             m_lbl[i]->Move(300, 330 + i * 480);
         platform::moveControl(m_now, 1800, 300, 3000, 330);

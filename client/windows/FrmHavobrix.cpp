@@ -42,7 +42,7 @@ qint32& sisterTarget()
 
 FrmHavobrix::FrmHavobrix() : platform::Form(QStringLiteral("FrmHavobrix"), QLatin1String(kOwner))
 {
-    setWindowFlags(windowFlags() & ~Qt::FramelessWindowHint);
+    setBorderStyle(platform::BorderStyle::Sizable);
     m_wb = new platform::WebPane(this);
     m_wb->setObjectName(QStringLiteral("brwWebBrowser"));
     // Key presses and text selection are the page's own; context menu and dragging are not.

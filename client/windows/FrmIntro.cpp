@@ -63,7 +63,7 @@ QString withoutPageTail(const QString& address)
 FrmIntro::FrmIntro() : platform::Form(QStringLiteral("FrmIntro"), QLatin1String(kOwner))
 {
     // A window with a title bar of its own.
-    setWindowFlags(Qt::Window);
+    setBorderStyle(platform::BorderStyle::Sizable);
     setBackColor(kWindowColour);
     setKeyPreview(true);
 

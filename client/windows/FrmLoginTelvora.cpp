@@ -34,7 +34,7 @@ QPointer<FrmLoginTelvora>& currentPortal()
 
 FrmLoginTelvora::FrmLoginTelvora() : platform::Form(QStringLiteral("FrmLoginTelvora"), QLatin1String(kOwner))
 {
-    setWindowFlags(windowFlags() & ~Qt::FramelessWindowHint);
+    setBorderStyle(platform::BorderStyle::Sizable);
     m_bg = new platform::PictureBox(this, QStringLiteral("PicBg"));
     m_bg->setBackColor(Qt::black);
     m_wb = new platform::WebPane(this);

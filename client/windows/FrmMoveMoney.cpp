@@ -28,7 +28,7 @@ const QColor kWindowColour(214, 211, 206);
 
 FrmMoveMoney::FrmMoveMoney() : platform::Form(QStringLiteral("FrmMoveMoney"), QLatin1String(kOwner))
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
+    setBorderStyle(platform::BorderStyle::FixedSingle);
     setBackColor(kWindowColour);
     const QString labels[4] = {QStringLiteral("我的密码："), QStringLiteral("现有金额："), QStringLiteral("对方用户名："),
                                QStringLiteral("转账金额：")};
@@ -72,7 +72,6 @@ void FrmMoveMoney::onLoad()
         SetFormFont(this);
         const double w = 5200, h = 3200;
         Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 3, w, h);
-        setFixedSize(size());
         QLineEdit* boxes[4] = {m_password, m_balance, m_recipient, m_amount};
         for (int i = 0; i < 4; ++i) {
             m_lbl[i]->Move(300, 330 + i * 480);

@@ -73,6 +73,7 @@ QString FrmMsgEnd::messageBoardAddress()
 void FrmMsgEnd::onLoad()
 {
     try {
+        setBorderStyle(platform::BorderStyle::FixedSingle);
         SetFormFont(this);
         m_cmdOK->setText(GBShow(QStringLiteral("退出本程序")) + QStringLiteral("(&E)"));
         m_cmdSay->setText(GBShow(QStringLiteral("访问客户留言板")) + QStringLiteral("(&S)"));

@@ -50,7 +50,7 @@ FrmNote::FrmNote() : platform::Form(QStringLiteral("FrmNote"), QLatin1String(kOw
         m_picWaiting->hide();
         PBs(0);
     });
-    // A frameless window needs its close picture.
+    // The window closes by its title bar; the close picture stays hidden.
     connect(m_imgClose, &platform::Surface::clicked, this, [this] { Unload(platform::UnloadMode::UserClose); });
     connect(this, &platform::Surface::mouseDown, this, [this](int button, int, double, double y) {
         if (button == platform::button::Left && y < 400 && !isMaximized())
@@ -69,6 +69,7 @@ FrmNote* FrmNote::instance()
 
 void FrmNote::onLoad()
 {
+    setBorderStyle(platform::BorderStyle::FixedSingle);
     SetFormFont(this);
     const int row = selection().SelectedTest;
     const QString testName = row >= 1 && row < testTable().size() ? testTable()[row].TestName : QString();
@@ -109,7 +110,7 @@ void FrmNote::layoutControls()
     DrawSBFrame(m_picSB, true);
     m_imgClose->Move(w - 480, 60 + wbHeight + 60 + 60, 195, 195);
     m_imgClose->setPicture(FrmImgs::picture(QStringLiteral("CmdCLose"), 0));
-    m_imgClose->raise();
+    m_imgClose->hide();
     PBs(m_progress);
 }
 

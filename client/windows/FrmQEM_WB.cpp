@@ -133,6 +133,7 @@ void FrmQEM_WB::onLoad()
         const double w = 14800, h = 10600;
         Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 3.5, w, h);
         SetFormFont(this);
+        setBorderStyle(platform::BorderStyle::FixedSingle);
         platform::RemoveTitleBar(this);
         platform::SetRoundRgn(this);
 
@@ -151,7 +152,8 @@ void FrmQEM_WB::onLoad()
         m_picPB->setBackColor(kPageArea);
         m_pb->Move(120, 150, 3960, 180);
         m_pb->setBackColor(kBar);
-        m_picSB->PaintPicture(FrmImgs::picture(QStringLiteral("ImgQemTitle"), 0), 0, 0, -1, 300);
+        // The title strip shows the top 300 twips of the title picture, at its own scale.
+        m_picSB->PaintPicture(FrmImgs::picture(QStringLiteral("ImgQemTitle"), 0), 0, 0, -1, 300, 0, 0, -1, 300);
         m_cmdClose->setPicture(FrmImgs::picture(QStringLiteral("ImgCLose"), 0));
         m_cmdClose->Move(m_picSB->ScaleWidth() - 270, 60, 195, 195);
         m_wb->show();

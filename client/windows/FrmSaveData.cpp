@@ -144,6 +144,7 @@ bool isSendingResult() { return FrmSaveData::isSending(); }
 void FrmSaveData::onLoad()
 {
     try {
+        setBorderStyle(platform::BorderStyle::FixedSingle);
         SetFormFont(this);
         PBs(0);
         m_wb->show();

@@ -190,6 +190,7 @@ void FrmSingleExp::onLoad()
 {
     g_report = this;
     try {
+        setBorderStyle(platform::BorderStyle::FixedSingle);
         const TestRec& row = currentRow();
         m_testId = QString::number(row.TestId);
         m_testName = row.TestName;

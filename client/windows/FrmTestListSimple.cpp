@@ -41,7 +41,7 @@ QPointer<FrmTestListSimple>& currentSimple()
 
 FrmTestListSimple::FrmTestListSimple() : platform::Form(QStringLiteral("FrmTestListSimple"), QLatin1String(kOwner))
 {
-    setWindowFlags((windowFlags() & ~Qt::FramelessWindowHint) | Qt::MSWindowsFixedSizeDialogHint);
+    setBorderStyle(platform::BorderStyle::FixedSingle);
     m_wb = new platform::WebPane(this);
     m_wb->setObjectName(QStringLiteral("WB"));
     m_sb = new platform::PictureBox(this, QStringLiteral("SB"));

@@ -46,6 +46,7 @@ common::TipBoxStyle tipStyle()
 {
     common::TipBoxStyle style;
     style.owner = QLatin1String(kOwner);
+    style.border = platform::BorderStyle::FixedSingle;
     // The message keeps this font in every language; only the text itself is converted.
     style.fontName = QStringLiteral("宋体");
     style.captions[0] = LangShow(QStringLiteral("Cancel(Esc)"));

@@ -142,6 +142,9 @@ private:
             }
             report->saveSnapshot(QStringLiteral("report"));
             qCInfo(lcClient) << "the run's member reached the report";
+            // The report is the run's last picture: the windows that closing it brings (the
+            // feedback page) are not pictured.
+            qunsetenv("QEM_SNAPSHOT_DIR");
             finish();
             return;
         }
