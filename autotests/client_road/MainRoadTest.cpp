@@ -1,7 +1,9 @@
 // The client's whole main road in one run: the sample member logs in through the login window,
 // opens a charged questionnaire from the index page of the main window, pays from the balance,
 // answers it in the build's own test library (fetched from the service, verified and created),
-// and the result is uploaded in pieces, committed and shown as the service's report.
+// and the result is uploaded in pieces, committed and shown as the service's report. The
+// member's keys and clicks go through the desktop layer: offscreen they are Qt's own events, and
+// the desktop entry runs the same road under a window manager with real input.
 #include "client_login/LoginFixture.h"
 
 #include "IntroTools.h"
@@ -13,10 +15,12 @@
 #include "client/windows/FrmIntro.h"
 #include "client/windows/FrmSingleExp.h"
 #include "service/Store.h"
+#include "support/Desktop.h"
 #include "support/ManualTime.h"
 #include "support/ServedComponents.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 using namespace qemm;
@@ -70,7 +74,13 @@ protected:
 
 TEST_F(MainRoad, TheSampleMemberTakesAChargedQuestionnaireFromTheLoginToTheReport)
 {
-    FrmTestList* main = loginToIndexPage(QStringLiteral("zhangwei"), QStringLiteral("zw2024pass"));
+    // The member types his name and password into the login window and clicks its login button.
+    FrmLogin* login = startClient();
+    ASSERT_NE(login, nullptr);
+    desktop::type(login->TxtUserName(), QStringLiteral("zhangwei"));
+    desktop::type(login->TxtUserPW(), QStringLiteral("zw2024pass"));
+    desktop::click(login->PicSubCmd(3));
+    FrmTestList* main = waitForIndexPage();
     ASSERT_NE(main, nullptr);
     const qint64 index = member().UserIndex.toLongLong();
     const std::optional<service::MemberRecord> before = store().memberByIndex(index);
@@ -80,7 +90,7 @@ TEST_F(MainRoad, TheSampleMemberTakesAChargedQuestionnaireFromTheLoginToTheRepor
 
     // The member clicks the questionnaire's link on the index page: its introduction opens.
     ASSERT_TRUE(main->WB()->bodyText().contains(QStringLiteral("兴趣偏好问卷")));
-    main->WB()->runScript(QStringLiteral("document.querySelector('a[href=\"/qem/about/302.asp\"]').click()"));
+    ASSERT_TRUE(desktop::clickElement(main->WB(), QStringLiteral("a[href=\"/qem/about/302.asp\"]")));
     ASSERT_TRUE(clienttest::eventually([] { return FrmIntro::current() != nullptr; })) << "no introduction opened";
     EXPECT_EQ(selection().SelectedTestId, 302);
     FrmIntro* intro = FrmIntro::current();
@@ -92,20 +102,20 @@ TEST_F(MainRoad, TheSampleMemberTakesAChargedQuestionnaireFromTheLoginToTheRepor
     // Pays from the balance and answers the question page; the test library takes over.
     tips().answer(platform::TipBoxAnswer::Confirm, QStringLiteral("确定立即支付心理测评费吗"));
     tips().answer(platform::TipBoxAnswer::Confirm, QStringLiteral("在线支付成功"));
-    intro->PicSubCmd_Click(4);
+    desktop::click(intro->PicSubCmd(4));
     ASSERT_TRUE(clienttest::answerQuestionPage(intro));
     platform::Form* face = nullptr;
     ASSERT_TRUE(clienttest::eventually([&] {
         face = platform::findForm(QStringLiteral("FrmFace"), kEngineOwner);
         return face && face->isVisible() && FrmIntro::current() == nullptr;
-    })) << "the test library did not show its introduction";
+    })) << "the test library did not show its introduction" << diagnosis().toStdString();
     EXPECT_EQ(member().Balance, 90);
     EXPECT_EQ(store().memberByIndex(index)->balance, 90);
 
     // The member starts the test and answers each item by its key, in the order shown.
     QWidget* start = face->findChild<QWidget*>(QStringLiteral("PicSubCmd(4)"));
     ASSERT_NE(start, nullptr);
-    QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(5, 5));
+    desktop::click(start, QPoint(5, 5));
     platform::Form* window = platform::findForm(QStringLiteral("FrmTest0"), kEngineOwner);
     ASSERT_NE(window, nullptr) << "the generic questionnaire window did not open";
     auto* itemPane = window->findChild<platform::WebPane*>(QStringLiteral("WBItem"));
@@ -126,7 +136,7 @@ TEST_F(MainRoad, TheSampleMemberTakesAChargedQuestionnaireFromTheLoginToTheRepor
             << "item position " << k << " was not shown";
         answered[item] = true;
         advanceClock(*m_clock, 1600);
-        QTest::keyClick(window, Qt::Key(Qt::Key_A + kItems[item].option));
+        desktop::key(window, Qt::Key_A + kItems[item].option);
         advanceClock(*m_clock, 400);
     }
 
@@ -167,4 +177,20 @@ TEST_F(MainRoad, TheSampleMemberTakesAChargedQuestionnaireFromTheLoginToTheRepor
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("艺术兴趣\\s+12")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("技术兴趣\\s+6")))) << text.toStdString();
     EXPECT_TRUE(errorReports().isEmpty()) << errorReports().first().query.toStdString();
+
+    // On the desktop the member leaves the report by the close of its title bar.
+    if (desktop::active()) {
+        desktop::KnownFaults faults;
+        desktop::noteOversizedWindows(faults, QStringLiteral("issue 42"));
+        if (desktop::frameExtents(report).top() < 8) {
+            faults.note(true, QStringLiteral("issue 42: the report window has no title bar and no close"));
+        } else {
+            const QPointer<FrmSingleExp> shown(report);
+            ASSERT_TRUE(desktop::clickTitleBarClose(report));
+            EXPECT_TRUE(clienttest::eventually([&] { return !shown || !shown->isVisible(); }))
+                << "the report did not close by its title bar";
+        }
+        if (faults.any())
+            GTEST_SKIP() << faults.text();
+    }
 }

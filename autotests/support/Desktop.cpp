@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "platform/Wait.h"
 #include "platform/WebPane.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QStyleHints>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QWebEngineView>
@@ -34,6 +36,7 @@
 #undef Unsorted
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -157,9 +160,14 @@ void countXMessages(QtMsgType type, const QMessageLogContext& context, const QSt
     if (context.category && qstrcmp(context.category, "qt.qpa.xcb") == 0) {
         if (message.contains(QLatin1String("XCB error")))
             ++g_report.errors;
-        if (message.contains(QLatin1String("shm")) && message.contains(QLatin1String("failed")))
-            ++g_report.failedSharedPictures;
         g_report.lines << message;
+        if (message.contains(QLatin1String("shm"), Qt::CaseInsensitive)) {
+            ++g_report.failedSharedPictures;
+            // Which windows were that large when it was asked for.
+            for (const QString& w : oversizedWindows())
+                if (!g_report.oversized.contains(w))
+                    g_report.oversized << w;
+        }
     }
     if (g_previousHandler)
         g_previousHandler(type, context, message);
@@ -363,6 +371,9 @@ void clickAt(QWidget* widget, QPoint at, Qt::MouseButton button, int count)
     else if (!sameWindow(receiver, widget))
         ADD_FAILURE() << "the click meant for " << describe(widget).toStdString() << " landed on "
                       << describe(receiver).toStdString();
+    else if (receiver != widget && !widget->isAncestorOf(receiver))
+        ADD_FAILURE() << "the click meant for " << describe(widget).toStdString() << " landed on "
+                      << describe(receiver).toStdString() << ", in front of it";
 }
 
 } // namespace
@@ -549,16 +560,43 @@ bool clickElement(platform::WebPane* pane, const QString& selector, Qt::MouseBut
         return pane->evaluate(QStringLiteral("(function(){var e=%1;if(!e)return false;e.click();return true;})()").arg(find))
             .toBool();
     }
-    const QVariantList xy =
-        pane->evaluate(QStringLiteral("(function(){var e=%1;if(!e)return null;e.scrollIntoView({block:'center'});"
-                                      "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
-                           .arg(find))
-            .toList();
-    if (xy.size() != 2)
-        return false;
+    // A page that has just loaded may not take input yet: the page notes the press it gets, and a
+    // click it did not get is given again (a page that went on to another document got it).
     QWidget* input = pane->view()->focusProxy() ? pane->view()->focusProxy() : pane->view();
-    click(input, QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())), button);
-    return true;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const QString mark = QStringLiteral("m%1_%2").arg(QCoreApplication::applicationPid()).arg(attempt);
+        const QVariantList xy =
+            pane->evaluate(QStringLiteral("(function(){var e=%1;if(!e)return null;e.scrollIntoView({block:'center'});"
+                                          "window.qemPress='%2';document.addEventListener('mousedown',function(){"
+                                          "window.qemPress='got';},{capture:true,once:true});"
+                                          "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                               .arg(find, mark))
+                .toList();
+        if (xy.size() != 2)
+            return attempt > 1; // gone after an earlier click: that click was taken
+        const QPoint at(int(xy[0].toDouble()), int(xy[1].toDouble()));
+        // The member waits while the window shows something in front of the page (a waiting
+        // panel), as long as the program's own time takes it away.
+        QWidget* top = input->window();
+        auto inFront = [&] {
+            QWidget* hit = top->childAt(top->mapFromGlobal(input->mapToGlobal(at)));
+            return hit && hit != input && !input->isAncestorOf(hit) ? hit : nullptr;
+        };
+        if (inFront() && !platform::waitUntil([&] { return inFront() == nullptr; }, 60000)) {
+            ADD_FAILURE() << "the click on " << selector.toStdString() << " stays covered by " << describe(inFront()).toStdString();
+            return false;
+        }
+        click(input, at, button);
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            const QVariant state = pane->evaluate(QStringLiteral("window.qemPress"));
+            if (state.toString() != mark)
+                return true; // taken, or the page went on to another document
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    ADD_FAILURE() << "the page never took the click on " << selector.toStdString();
+    return false;
 }
 
 // --- The window manager's view ------------------------------------------------------------
@@ -640,12 +678,28 @@ void noteOversizedWindows(KnownFaults& faults, const QString& issue)
 {
     if (!active())
         return;
-    const QStringList windows = oversizedWindows();
     const XReport report = xReport();
-    faults.note(!windows.isEmpty() || report.failedSharedPictures > 0,
-                QStringLiteral("%1: a window is sized beyond the screen (%2) and %3 shared-memory pictures of it failed")
-                    .arg(issue, windows.join(QStringLiteral(", ")))
-                    .arg(report.failedSharedPictures));
+    QStringList windows = report.oversized;
+    for (const QString& w : oversizedWindows())
+        if (!windows.contains(w))
+            windows << w;
+    // The size asked for, in bytes of four per pixel, read as the square it is.
+    QString asked;
+    for (const QString& line : report.lines) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("size (\\d+)")).match(line);
+        if (line.contains(QLatin1String("shm"), Qt::CaseInsensitive) && m.hasMatch()) {
+            const double side = std::sqrt(m.captured(1).toDouble() / 4);
+            asked = QStringLiteral(" of %1 bytes (%2 x %2 pixels)").arg(m.captured(1)).arg(qRound(side));
+            break;
+        }
+    }
+    QString text = QStringLiteral("%1: the X server was asked %2 times for a shared-memory picture%3 it cannot give")
+                       .arg(issue)
+                       .arg(report.failedSharedPictures)
+                       .arg(asked);
+    if (!windows.isEmpty())
+        text += QStringLiteral(" (windows beyond the screen: %1)").arg(windows.join(QStringLiteral(", ")));
+    faults.note(!windows.isEmpty() || report.failedSharedPictures > 0, text);
 }
 
 } // namespace desktop

@@ -103,6 +103,7 @@ QStringList oversizedWindows();
 struct XReport {
     int errors = 0;
     int failedSharedPictures = 0;
+    QStringList oversized; // the windows beyond the screen's size when a picture failed
     QStringList lines;
 };
 XReport xReport();
