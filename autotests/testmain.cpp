@@ -1,6 +1,8 @@
-// The main of every test executable: a Qt application without a display, and a private
-// configuration and data folder for each test process.
+// The main of every test executable: a Qt application without a display (or, for a desktop
+// entry, on a desktop of its own), and a private configuration and data folder for each test
+// process.
 #include "platform/Memory.h"
+#include "support/Desktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,9 @@ int main(int argc, char** argv)
 {
     // The programs' own allocator setting: big freed blocks go back to the system.
     platform::returnLargeBlocksWhenFreed();
+    // A desktop entry gets its own X server and window manager; the others run offscreen.
+    if (!desktop::startForProcess())
+        return 2;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     setenv("QT_LOGGING_RULES", "qt.qpa.*=false", 0);
@@ -34,6 +39,13 @@ int main(int argc, char** argv)
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        desktop::watch();
+        result = RUN_ALL_TESTS();
+    }
+    // The display goes after the application that used it.
+    desktop::end();
+    return result;
 }

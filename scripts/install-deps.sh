@@ -10,6 +10,9 @@ PACKAGES=(
   libgumbo-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-liberation2 fonts-arphic-uming xvfb xauth
+  # The desktop entries of the tests: a window manager on their X server, and the X test
+  # extension that sends their keys and clicks.
+  openbox libx11-dev libxtst-dev
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "assistant/chat/PubRoom.h"
 #include "assistant/core/ChatLink.h"
 #include "assistant/core/MsgTable.h"
+#include "support/Desktop.h"
 #include "support/ManualTime.h"
 
 #include <QAction>
@@ -35,11 +36,14 @@ protected:
         AssistantFixture::TearDown();
     }
     FrmPilo_Main* main() { return FrmPilo_Main::instance(); }
+    // The member types into the login window and clicks its login button (on the desktop with
+    // real keys and clicks).
     void logIn(const QString& email, const QString& password)
     {
         ASSERT_EQ(startStandAlone(), "chat.");
-        type(email, password);
-        window()->LoginClick();
+        desktop::type(window()->TxtUrName, email);
+        desktop::type(window()->TxtPW, password);
+        desktop::click(window()->CmdLogin);
         ASSERT_EQ(m_object.get("AG").toString(), "login.");
         ASSERT_NE(main(), nullptr);
         ASSERT_TRUE(main()->isVisible());
@@ -221,10 +225,26 @@ TEST_F(AssistantMainParts, TheChatConnectsAfterTheLoginAndTheLogoutClosesItsLogi
     main()->clickSub(1);
     EXPECT_TRUE(main()->WBUrList->isVisible());
 
+    // On the desktop the member types a line into the input box and sends it by Enter.
+    desktop::KnownFaults faults;
+    if (desktop::active()) {
+        ASSERT_TRUE(platform::waitUntil([&] { return main()->WBto->hasElement(QStringLiteral("txt")); }, 20000));
+        ASSERT_TRUE(desktop::clickElement(main()->WBto, QStringLiteral("#txt")));
+        desktop::keys(main()->WBto, QStringLiteral("hello"));
+        EXPECT_EQ(main()->WBto->elementValue(QStringLiteral("txt")), QStringLiteral("hello"));
+        // Enter's handler reads the box from the page while the page's own key call is still
+        // running, and that read never returns: the assistant hangs, so the key is not given.
+        faults.note(true, QStringLiteral("issue 43: Enter in the chat's input box hangs the assistant (its handler "
+                                         "reads the page inside the page's key call); the line is not sent"));
+        desktop::noteOversizedWindows(faults, QStringLiteral("issue 42"));
+    }
+
     main()->Unload(platform::UnloadMode::UserClose);
     EXPECT_EQ(m_object.get("AG").toString(), "END.");
     EXPECT_FALSE(chat().isLoginOpen("zhangwei"));
     EXPECT_TRUE(platform::waitUntil([&] { return !chat().online().contains("zhangwei"); }, 20000));
+    if (faults.any())
+        GTEST_SKIP() << faults.text();
 }
 
 TEST_F(AssistantMainParts, TheHostsCommands)

@@ -6,6 +6,7 @@
 #include "client/core/WindowSeams.h"
 #include "platform/Wait.h"
 #include "platform/WebPane.h"
+#include "support/Desktop.h"
 #include "support/ManualTime.h"
 
 #include <QElapsedTimer>
@@ -49,8 +50,7 @@ inline bool answerQuestionPage(qemm::FrmIntro* intro)
         return false;
     if (!intro->WB()->waitForLoad(30000))
         return false;
-    intro->WB()->runScript(QStringLiteral("document.getElementById('askDone').click()"));
-    return true;
+    return desktop::clickElement(intro->WB(), QStringLiteral("#askDone"));
 }
 
 } // namespace clienttest

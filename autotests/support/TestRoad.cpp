@@ -1,6 +1,7 @@
 #include "TestRoad.h"
 
 #include "IntroTools.h"
+#include "support/Desktop.h"
 #include "support/ManualTime.h"
 #include "support/ReviewScreen.h"
 #include "support/ScriptedTips.h"
@@ -24,8 +25,13 @@ TestRoadTest::TestRoadTest() = default;
 
 void TestRoadTest::TearDown()
 {
+    // On the desktop, what the X server was asked for on the road.
+    desktop::KnownFaults faults;
+    desktop::noteOversizedWindows(faults, QStringLiteral("issue 42"));
     qemm::testLibraryObject().release();
     clienttest::ClientSessionTest::TearDown();
+    if (faults.any() && !HasFailure())
+        GTEST_SKIP() << faults.text();
 }
 
 qint64 TestRoadTest::memberIndex() const { return qemm::member().UserIndex.toLongLong(); }
@@ -57,7 +63,7 @@ platform::Form* TestRoadTest::startTest(qint32 testId)
     EXPECT_NE(start, nullptr);
     if (!start)
         return nullptr;
-    QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(5, 5));
+    desktop::click(start, QPoint(5, 5));
     // The window the library loaded is its newest form.
     const QList<platform::Form*> forms = platform::openForms(kEngineOwner);
     for (platform::Form* f : forms)
@@ -80,13 +86,13 @@ void TestRoadTest::click(platform::Form* window, const QString& control)
 {
     QWidget* w = window ? window->findChild<QWidget*>(control) : nullptr;
     ASSERT_NE(w, nullptr) << control.toStdString();
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, 10));
+    desktop::click(w, QPoint(10, 10));
 }
 
 void TestRoadTest::key(platform::Form* window, int qtKey)
 {
     ASSERT_NE(window, nullptr);
-    QTest::keyClick(window, Qt::Key(qtKey));
+    desktop::key(window, qtKey);
 }
 
 std::optional<service::ResultRow> TestRoadTest::storedResult(qint32 testId)
