@@ -147,9 +147,15 @@ FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOw
     m_cmdMin = caption.min;
     m_cmdMax = caption.max;
     m_cmdClose = caption.close;
+    for (platform::PictureBox* b : {m_cmdMin, m_cmdMax, m_cmdClose}) {
+        // The pressed face while the picture is held.
+        connect(b, &platform::Surface::mouseDown, b, [b](int, int, double, double) { b->setBackColor(QColor(200, 196, 190)); });
+        connect(b, &platform::Surface::mouseUp, this, [this](int, int, double, double) { paintFrame(); });
+    }
     connect(m_cmdMin, &platform::Surface::clicked, this, &FrmMain::CmdMin_Click);
     connect(m_cmdMax, &platform::Surface::clicked, this, &FrmMain::CmdMax_Click);
     connect(m_cmdClose, &platform::Surface::clicked, this, &FrmMain::CmdCLose_Click);
+    m_logo = makeLogo(this);
 
     m_tmrUpdate = new platform::Timer(this);
     connect(m_tmrUpdate, &platform::Timer::timeout, this, &FrmMain::TmrUpdate_Timer);
@@ -170,6 +176,7 @@ void FrmMain::onLoad()
 {
     ZubGlobals& g = globals();
     setCaption(g.WinTitle);
+    setLogo(m_logo, g.ClassIndex);
     const double w = 15000, h = 9600;
     Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 4, w, h);
     for (platform::WebPane* pane : {m_wb, m_wbList, m_wbMyList}) {
@@ -256,10 +263,7 @@ void FrmMain::FormResizedSet()
     m_picInfo->Move(m_picSB->Left() + m_picSB->Width() + 60, H - 480, W - m_picSB->Left() - m_picSB->Width() - 180, 360);
     m_picClock->Move(m_picInfo->Width() - m_picClock->Width(), 0, m_picClock->Width(), m_picInfo->Height());
     // The progress bar's sunken frame; the status area's two lines.
-    m_picSB->Cls();
-    m_picSB->Line(0, 0, m_picSB->ScaleWidth() - 10, m_picSB->ScaleHeight() - 10, QColor(132, 130, 132), platform::LineKind::Box);
-    m_picSB->Line(0, m_picSB->ScaleHeight() - 20, m_picSB->ScaleWidth(), m_picSB->ScaleHeight() - 20, QColor(250, 250, 250));
-    m_picSB->Line(m_picSB->ScaleWidth() - 10, 0, m_picSB->ScaleWidth() - 10, m_picSB->ScaleHeight() - 20, QColor(250, 250, 250));
+    Draw_PicBG(m_picSB);
     m_picInfo->setBackColor(kFrameBackground);
     m_picInfo->Line(20, 10, 20, m_picInfo->ScaleHeight() - 20, QColor(132, 130, 132));
     m_picInfo->Line(30, 10, 30, m_picInfo->ScaleHeight() - 20, Qt::white);
