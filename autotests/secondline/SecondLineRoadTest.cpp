@@ -6,7 +6,10 @@
 #include "PageMouse.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Component.h"
 #include "platform/PictureBox.h"
+#include "platform/Settings.h"
+#include "secondline/core/Actions.h"
 #include "secondline/core/CurrentRecords.h"
 #include "secondline/core/MainState.h"
 #include "secondline/core/MemberLogin.h"
@@ -17,7 +20,9 @@
 #include "support/ReviewScreen.h"
 #include "support/ScriptedBoxes.h"
 
+#include <QFile>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -136,4 +141,65 @@ TEST_F(SecondLineRoad, FromTheMainWindowThroughACatalogueTestToTheReportAndBack)
     ASSERT_TRUE(waitFor([&] { return !FrmExp::current() && main->isVisible(); }));
     EXPECT_EQ(boxes.pendingAnswers(), 0);
     EXPECT_TRUE(common::recordedReports().isEmpty());
+}
+
+namespace {
+
+// Closes the main window by its close picture, as the member does.
+void closeMain()
+{
+    if (FrmMain* main = FrmMain::current())
+        QTest::mouseClick(main->findChild<platform::PictureBox*>(QStringLiteral("CmdCLose")), Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(SecondLineRoad, ClosingTheLineDuringItsLoadOrBeforeItsStartPageLeavesTheHostRunning)
+{
+    const QString listFetch = QStringLiteral("/qem/dll/dl/ZUB_TestList.jpg");
+    for (const bool listPending : {true, false}) {
+        SCOPED_TRACE(listPending ? "the list library's fetch pending" : "the start page pending");
+        bool closed = false;
+        QTimer poll;
+        if (listPending) {
+            // The list library is not there: its fetch comes first and the service holds it;
+            // the window is up with its pane blank, and the member closes it.
+            platform::unregisterComponent(platform::programFile(QStringLiteral("ZUB_TestList.dll")));
+            QFile::remove(platform::programFile(QStringLiteral("ZUB_TestList.dll")));
+            m_service.hang(listFetch, 1);
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!FrmMain::current() || !FrmMain::current()->isVisible() || m_service.heldCount(listFetch) != 1)
+                    return;
+                poll.stop();
+                closed = true;
+                closeMain();
+            });
+            poll.start();
+        } else {
+            // The catalogue is in and the start page about to be written: the member closes.
+            setAction(QStringLiteral("LoginFormShow"), [&](const QString&) {
+                closed = true;
+                closeMain();
+            });
+        }
+        m_host->object() = platform::ObjectRef::fromObject(std::make_unique<ZUB_DLL>(), QStringLiteral("ZUB.ZUB_DLL"));
+        common::installReporter({});
+        common::clearRecordedReports();
+        m_host->start(m_answer);
+        ASSERT_TRUE(waitFor([&] { return closed && !FrmMain::current(); }, 60000));
+        if (listPending)
+            m_service.release(listFetch);
+        platform::pumpFor(500);
+        setAction(QStringLiteral("LoginFormShow"), {});
+        EXPECT_FALSE(FrmMain::current());
+        EXPECT_EQ(globals().StateText, QStringLiteral("END."));
+        m_host->release();
+        platform::pumpFor(200);
+    }
+    // The line starts again in the same process and comes up usable.
+    installWindows();
+    FrmMain* main = start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(waitFor([&] { return main->WB()->hasElement(QStringLiteral("txtemail")); }));
 }

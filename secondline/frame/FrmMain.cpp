@@ -80,6 +80,27 @@ QImage loadingFrame(int n)
 
 QImage loadingStripFrame(int n) { return loadingFrame(n); }
 
+// Keeps the window as an object while one of its long steps runs (a load, the catalogue): a close
+// during the step's waits unloads it at once, and the object goes once the step is over.
+class FrmMain::KeptDuringStep {
+public:
+    explicit KeptDuringStep(FrmMain* w) : m_w(w), m_delete(w->deleteOnUnload()) { w->setDeleteOnUnload(false); }
+    ~KeptDuringStep()
+    {
+        m_w->setDeleteOnUnload(m_delete);
+        if (m_delete && !m_w->isLoaded())
+            m_w->deleteLater();
+    }
+    KeptDuringStep(const KeptDuringStep&) = delete;
+    KeptDuringStep& operator=(const KeptDuringStep&) = delete;
+
+private:
+    FrmMain* m_w;
+    bool m_delete;
+};
+
+bool FrmMain::closedMeanwhile() const { return m_closing || !isLoaded(); }
+
 FrmMain* FrmMain::current()
 {
     FrmMain* w = g_main;
@@ -183,12 +204,22 @@ void FrmMain::onLoad()
         mainState().LastWebUrl.clear();
         WebTo(g.BlankPage, {}, pane, QLatin1String(kAgentTag));
     }
-    for (platform::WebPane* pane : {m_wb, m_wbList, m_wbMyList})
-        pane->waitForLoad();
+    const KeptDuringStep kept(this);
+    // The three blank pages load together, within one time limit.
+    const qint64 deadline = platform::clock().monotonicMs() + 30000;
+    for (platform::WebPane* pane : {m_wb, m_wbList, m_wbMyList}) {
+        pane->waitForLoad(std::max<qint64>(1, deadline - platform::clock().monotonicMs()));
+        if (closedMeanwhile())
+            return;
+    }
     hide();
     PBs(5);
     FormLoading();
+    if (closedMeanwhile())
+        return;
     GetTestList();
+    if (closedMeanwhile())
+        return;
     m_tmrUpdate->start(60000);
 }
 
@@ -214,6 +245,8 @@ void FrmMain::onUnload()
     if (m_closing)
         return;
     m_closing = true;
+    // A download under way for this window (its catalogue, a test's pack) has nobody to go to.
+    FrmDllState::abortPending();
     m_tmrUpdate->stop();
     m_tmrPB->stop();
     m_tmrLoading->stop();
@@ -781,7 +814,8 @@ void FrmMain::GetTestList()
         if (FrmMain* main = FrmMain::current())
             main->GetTestList();
     });
-    if (!TestDLL_CHK(g.CompList))
+    const KeptDuringStep kept(this);
+    if (!TestDLL_CHK(g.CompList) || closedMeanwhile())
         return;
     PBs(25);
     LoadTimes times;
@@ -795,7 +829,7 @@ void FrmMain::GetTestList()
     measure(times.libraryMs, [&] {
         library = std::make_unique<ResLibProtocol>(QStringLiteral("ZUB_TestList.ZUB_CLS_TestList"), common::token::ResLibKind::TestList);
     });
-    if (!library->isOpen())
+    if (!library->isOpen() || closedMeanwhile())
         return;
     PBs(30);
     const QList<QPair<const char*, const char*>> sheets = {
@@ -808,6 +842,8 @@ void FrmMain::GetTestList()
         if (bytes && common::inflateZlib(*bytes, &inflated, ResLibProtocol::kTextCap) == common::InflateResult::Ok)
             measure(times.filesMs, [&] { FileBytesSaving(g.ImgFolder + QLatin1String(file), inflated); });
         platform::pump();
+        if (closedMeanwhile())
+            return;
     }
     PBs(45);
     QString list, help;
@@ -826,6 +862,8 @@ void FrmMain::GetTestList()
         lastProgress = percent;
         platform::pump();
     });
+    if (closedMeanwhile())
+        return;
     s.TestEntry = catalogue.rows;
     s.TestFiles = catalogue.files;
     PBs(65);
@@ -841,6 +879,8 @@ void FrmMain::GetTestList()
             PBs(percent);
         lastPicturePercent = percent;
         platform::pump();
+        if (closedMeanwhile())
+            return;
     }
     library.reset();
     measure(times.panesMs, [&] {
@@ -855,9 +895,15 @@ void FrmMain::GetTestList()
         WBAddHtml(m_wb, pageSkeleton(), true);
     });
     m_times = times;
+    if (closedMeanwhile())
+        return;
     runAction(QStringLiteral("LoginFormShow"));
+    if (closedMeanwhile())
+        return;
     PBs(100);
     WBPageSet(1);
+    if (closedMeanwhile())
+        return;
     GetVersion();
 }
 
