@@ -104,7 +104,12 @@ TEST_F(SecondLineDownloads, TheVersionQueryTakesTheFirstAnswerWithInfo)
 {
     serveAll();
     m_service.answerNext(kVersionPage, 2, QStringLiteral("<URL>http://nowhere</URL><NTM>1999-01-01 00:00:00</NTM>"));
+    // The main window is off for the whole wait and on again after it.
+    QStringList mainEnabled;
+    seams().enableMainWindow = [&](bool on) { mainEnabled << (on ? QStringLiteral("on") : QStringLiteral("off")); };
     ASSERT_TRUE(GetVersion());
+    seams().enableMainWindow = {};
+    EXPECT_EQ(mainEnabled, (QStringList{QStringLiteral("off"), QStringLiteral("on")}));
     EXPECT_EQ(m_service.requestsTo(kVersionPage).size(), 3);
     EXPECT_EQ(m_service.requestsTo(kVersionPage).first().body, QStringLiteral("ver=") + shortVersion());
     const ZubGlobals& g = globals();

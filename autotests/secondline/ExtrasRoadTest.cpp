@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -388,6 +390,40 @@ TEST_F(ExtrasRoad, TheMazeRunsTwoPracticesThenLevelsAndUploadsEachSolvedLevel)
     w->mdocDocument_onclick(QStringLiteral("INPUT"), QStringLiteral("cmdexit"));
     EXPECT_FALSE(FrmMaze::current());
     EXPECT_TRUE(mainShown);
+    EXPECT_TRUE(common::recordedReports().isEmpty());
+}
+
+TEST_F(ExtrasRoad, TheMazeCanBeLeftFromItsStartPageAndFromAPracticeMaze)
+{
+    for (const bool inPractice : {false, true}) {
+        SCOPED_TRACE(inPractice ? "practice maze" : "start page");
+        bool mainShown = false;
+        extras::seams().showMain = [&mainShown](bool on) { mainShown = on; };
+        extras::openMaze();
+        QPointer<FrmMaze> w = FrmMaze::current();
+        ASSERT_TRUE(w);
+        w->setRandom(maze::seededUniform(7));
+        ASSERT_TRUE(pageHas(*w, QStringLiteral("mygrade")));
+        if (inPractice) {
+            w->mdocDocument_onclick(QStringLiteral("INPUT"), QStringLiteral("cmdexample"));
+            ASSERT_TRUE(pageHas(*w, QStringLiteral("cmdstart_example")));
+            w->mdocDocument_onclick(QStringLiteral("INPUT"), QStringLiteral("cmdstart_example"));
+            ASSERT_EQ(w->practiceStage(), 1);
+            ASSERT_TRUE(w->PicShow()->isVisible());
+        }
+        // The close stays in sight over the page and the maze; its first click asks for
+        // feedback in the page, whose "cmdexit" closes.
+        ASSERT_TRUE(w->CmdCLose()->isVisible());
+        w->CmdCLose()->raise();
+        QTest::mouseClick(w->CmdCLose(), Qt::LeftButton);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(pageHas(*w, QStringLiteral("cmdexit")));
+        EXPECT_TRUE(w->webBoxVisible());
+        w->mdocDocument_onclick(QStringLiteral("INPUT"), QStringLiteral("cmdexit"));
+        EXPECT_FALSE(FrmMaze::current());
+        EXPECT_TRUE(mainShown);
+        platform::pumpFor(0);
+    }
     EXPECT_TRUE(common::recordedReports().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 // The second line started as its hosts start it, against the real service in this process, in
 // the real browser engine, under the manual clock, with scripted message boxes: the page folder
 // then holds the test-list library's slider script and style sheet that the test pages load.
+#include "PageMouse.h"
 #include "common/ErrorReport.h"
 #include "platform/Settings.h"
 #include "platform/Wait.h"
@@ -54,33 +55,11 @@ protected:
         m_service.stop();
     }
 
-    // The centre of an element of a pane, in its view's coordinates, brought into sight first.
-    static QPoint centreOf(platform::WebPane* pane, const QString& id)
-    {
-        pane->scrollIntoView(id, false);
-        const QVariantList xy = pane->evaluate(QStringLiteral("(function(){var r=document.getElementById('%1')"
-                                                              ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
-                                                   .arg(id))
-                                    .toList();
-        return xy.size() == 2 ? QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())) : QPoint();
-    }
-    static QWidget* input(platform::WebPane* pane)
-    {
-        QWidget* proxy = pane->view()->focusProxy();
-        return proxy ? proxy : pane->view();
-    }
-    // Drags an element by `dx` pixels with the mouse, in steps, and waits until the hidden input
-    // it writes to holds the expected value.
+    static QPoint centreOf(platform::WebPane* pane, const QString& id) { return pagemouse::centreOf(pane, id); }
+    static QWidget* input(platform::WebPane* pane) { return pagemouse::input(pane); }
     static bool drag(platform::WebPane* pane, const QString& id, int dx, const QString& target, const QString& expected)
     {
-        const QPoint from = centreOf(pane, id);
-        QWidget* w = input(pane);
-        QTest::mouseMove(w, from);
-        QTest::mousePress(w, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 4; ++i)
-            QTest::mouseMove(w, from + QPoint(dx * i / 4, 0));
-        QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(dx, 0));
-        return platform::waitUntil([&] { return pane->elementValue(target) == expected; }, 20000);
+        return pagemouse::drag(pane, id, dx, target, expected);
     }
     // Clicks an element with the mouse, the way the member does.
     static void click(platform::WebPane* pane, const QString& id)

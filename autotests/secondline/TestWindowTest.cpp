@@ -474,6 +474,44 @@ TEST_F(SecondLineTestWindow, RefusedUploadAsksToRetry)
     refuseSaves(false);
 }
 
+TEST_F(SecondLineTestWindow, AClosingDuringTheUploadWaitsForItsOutcome)
+{
+    ScriptedBoxes boxes;
+    boxes.answer(platform::mb::Ok, QString::fromUtf8("您已经顺利完成了此测试"));
+    const QString save = QStringLiteral("/test/save/save_9.asp");
+    startTest(9, QStringLiteral("QK"), 1, 2, QStringLiteral("1111111111"));
+    currentTest().timeLimit = 600;
+    startItems();
+    ASSERT_TRUE(answer(2));
+    m_service.hang(save, 1);
+    // While the upload waits (inside the window's own wait), the close picture and the window's
+    // own close are tried; then the service answers.
+    bool closeOff = false, refused = false, stayed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!m_window || !m_window->uploading() || m_service.heldCount(save) != 1)
+            return;
+        poll.stop();
+        closeOff = !m_window->CmdClose()->isEnabled();
+        QTest::mouseClick(m_window->CmdClose(), Qt::LeftButton);
+        refused = !m_window->Unload(platform::UnloadMode::UserClose);
+        platform::pumpFor(50);
+        stayed = !gone();
+        m_service.release(save);
+    });
+    poll.start();
+    ASSERT_TRUE(choose(1));
+    ASSERT_TRUE(waitFor([&] { return gone(); }));
+    EXPECT_TRUE(closeOff);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(m_service.requestsTo(kTempSave).isEmpty()) << "no early-close save of a finished run";
+    EXPECT_EQ(m_actions, (QStringList{"TestCmdSet 9", "ShowReport 9"}));
+    EXPECT_EQ(mainState().TestEntry[9].done, 1);
+    EXPECT_EQ(boxes.pendingAnswers(), 0);
+}
+
 TEST(SecondLineRunPages, SavesKeepTheLatestRunPerTest)
 {
     ScopedManualClock clock;

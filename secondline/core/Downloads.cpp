@@ -100,6 +100,19 @@ void FrmDllState::unload(bool enableMainWindow)
     deleteLater();
 }
 
+void FrmDllState::abortPending()
+{
+    FrmDllState* p = loaded();
+    if (!p)
+        return;
+    DownloadJob& job = downloadJob();
+    if (job.DownloadObject) {
+        job.DownloadObject.set(QStringLiteral("zl"), true);
+        job.DownloadObject.release();
+    }
+    p->unload(false);
+}
+
 void FrmDllState::TmrState_Timer()
 {
     DownloadJob& job = downloadJob();

@@ -64,6 +64,9 @@ public:
     void TmrState_Timer();
     // Unloads the poller (deleted later); `enableMain` gives the main window back.
     void unload(bool enableMain = true);
+    // Stops the download under way (the line is closing): the download is told to abort and the
+    // poller goes without a box and without a next step.
+    static void abortPending();
 
 private:
     platform::Timer* m_tmrState = nullptr;

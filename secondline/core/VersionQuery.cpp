@@ -4,6 +4,7 @@
 #include "secondline/core/Requests.h"
 #include "secondline/core/Routines.h"
 #include "secondline/core/ZUB_DLL.h"
+#include "secondline/core/ZubGlobals.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 #include "platform/VerifiedProgram.h"
@@ -11,6 +12,20 @@
 #include <QFileInfo>
 
 namespace zub {
+
+namespace {
+
+struct MainWindowDisabled {
+    MainWindowDisabled() { set(false); }
+    ~MainWindowDisabled() { set(true); }
+    static void set(bool on)
+    {
+        if (seams().enableMainWindow)
+            seams().enableMainWindow(on);
+    }
+};
+
+} // namespace
 
 bool GetVersion()
 {
@@ -21,10 +36,15 @@ bool GetVersion()
         const QString body = QStringLiteral("ver=") + URLEnCode(shortVersion());
         QString answer;
         bool withInfo = false;
-        for (int request = 1; request <= 3 && !withInfo; ++request) {
-            if (!InetFunc(address, answer, nullptr, true, false, false, QStringLiteral("POST"), 25, body, true))
-                return;
-            withInfo = !GetXML(answer, QStringLiteral("INFO")).isEmpty();
+        {
+            // The main window takes no input while the query waits (up to three requests of
+            // three tries each).
+            const MainWindowDisabled disabled;
+            for (int request = 1; request <= 3 && !withInfo; ++request) {
+                if (!InetFunc(address, answer, nullptr, true, false, false, QStringLiteral("POST"), 25, body, true))
+                    return;
+                withInfo = !GetXML(answer, QStringLiteral("INFO")).isEmpty();
+            }
         }
         if (!withInfo)
             return;

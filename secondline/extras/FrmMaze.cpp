@@ -80,6 +80,12 @@ FrmMaze::FrmMaze() : platform::Form(QStringLiteral("FrmMaze"), QStringLiteral("Z
     m_cmdImgMoveReSet = new QPushButton(QStringLiteral("回到起点"), this);
     m_cmdImgMoveReSet->setToolTip(QStringLiteral("回到起始点，重新开始"));
     m_cmdImgMoveReSet->setGeometry(130, 570, 100, 26);
+    // The window has no caption of its own: its close stays in the top right corner, over the
+    // pages and the mazes alike.
+    m_cmdClose = new QPushButton(QStringLiteral("×"), this);
+    m_cmdClose->setObjectName(QStringLiteral("CmdCLose"));
+    m_cmdClose->setToolTip(QStringLiteral("关闭"));
+    m_cmdClose->setGeometry(672 + 40 - 40, 8, 28, 24);
     m_tmrLeft = new platform::Timer(1000, this);
     m_tmrLeft->stop();
     m_rnd = maze::seededUniform(quint32(platform::clock().monotonicMs() ^ platform::clock().now().toSecsSinceEpoch()));
@@ -88,6 +94,7 @@ FrmMaze::FrmMaze() : platform::Form(QStringLiteral("FrmMaze"), QStringLiteral("Z
     connect(m_tmrLeft, &platform::Timer::timeout, this, [this] { TmrLeft_Timer(); });
     connect(m_cmdMoveHack, &QPushButton::clicked, this, [this] { CmdMoveHack_Click(); });
     connect(m_cmdImgMoveReSet, &QPushButton::clicked, this, [this] { CmdImgMoveReSet_Click(); });
+    connect(m_cmdClose, &QPushButton::clicked, this, [this] { Unload(); });
     connect(m_wb, &platform::WebPane::documentComplete, this, [this](const QUrl& url, bool ok) {
         if (ok)
             WB_DocumentComplete(url);
@@ -513,9 +520,9 @@ void FrmMaze::onQueryUnload(bool& cancel, platform::UnloadMode)
     m_tmrLeft->stop();
     if (m_asked || m_record.uremail.isEmpty())
         return;
-    cancel = true;
     m_asked = true;
-    WbInfoSet(QStringLiteral("<dl><dd class='info'>诚挚邀请您对我们的服务提出意见及建议！</dd></dl><dd class='raw'>给我们写信，可获赠积分奖励！</dd>"
+    // The window stays for the question only when the page can show it.
+    cancel = WbInfoSet(QStringLiteral("<dl><dd class='info'>诚挚邀请您对我们的服务提出意见及建议！</dd></dl><dd class='raw'>给我们写信，可获赠积分奖励！</dd>"
                              "<dd class='raw'>请您谈谈对本测试的感想，以及是否符合您对自己的预期？</dd><dd><textarea id='txtnote'></textarea></dd>"
                              "<dd><input type='button' class='cmdsend' value='递交建议' id='cmdnote' />"
                              "<input type='button' class='cmdsend' value='不想说什么' id='cmdexit' /></dd>"));

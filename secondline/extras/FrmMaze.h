@@ -33,6 +33,8 @@ public:
     QLabel* ImgMove() const { return m_imgMove; }
     QPushButton* CmdMoveHack() const { return m_cmdMoveHack; }
     QPushButton* CmdImgMoveReSet() const { return m_cmdImgMoveReSet; }
+    // The way out, on every page and every maze.
+    QPushButton* CmdCLose() const { return m_cmdClose; }
     platform::Timer* TmrLeft() const { return m_tmrLeft; }
     bool webBoxVisible() const;
 
@@ -87,6 +89,7 @@ private:
     QWidget* m_fog[4] = {};
     QPushButton* m_cmdMoveHack = nullptr;
     QPushButton* m_cmdImgMoveReSet = nullptr;
+    QPushButton* m_cmdClose = nullptr;
     platform::Timer* m_tmrLeft = nullptr;
     maze::MazeRecord m_record;
     std::unique_ptr<maze::MazeRun> m_run;

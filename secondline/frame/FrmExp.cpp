@@ -4,6 +4,7 @@
 #include "common/Numeric.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/Shell.h"
 #include "platform/Wait.h"
@@ -82,6 +83,18 @@ FrmExp::FrmExp() : platform::Form(QStringLiteral("FrmExp"), QLatin1String(kOwner
         LoadJsCssFile(m_wb, img + QStringLiteral("test.css"), QStringLiteral("css"));
         m_ready = true;
     });
+
+    setBackColor(kFrameBackground);
+    m_logo = makeLogo(this);
+    m_caption = makeCaptionButtons(this);
+    connectCaptionButtons(this, m_caption, [this] { paintFrame(); }, [this] {
+        hide();
+        Unload();
+    });
+    // The two status strips: framed and empty.
+    m_picSB = new platform::PictureBox(this, QStringLiteral("PicSB"));
+    m_picPB = new platform::PictureBox(m_picSB, QStringLiteral("PicPB"));
+    m_picInfo = new platform::PictureBox(this, QStringLiteral("PicInfo"));
 }
 
 FrmExp::~FrmExp() = default;
@@ -92,6 +105,7 @@ void FrmExp::onLoad()
     m_ready = false;
     const ZubGlobals& g = globals();
     setCaption(currentTest().title + QStringLiteral(" - ") + g.WinTitle);
+    setLogo(m_logo, g.ClassIndex);
     const double w = 15000, h = 9600;
     Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 4, w, h);
     m_wb->navigate(pageFileUrl(g.BlankPage));
@@ -114,7 +128,26 @@ void FrmExp::resizeEvent(QResizeEvent* event)
     platform::Form::resizeEvent(event);
     if (isMinimized())
         return;
-    platform::moveControl(m_wb, 120, 530, std::max(0.0, ScaleWidth() - 240), std::max(0.0, ScaleHeight() - 1100));
+    const double W = ScaleWidth(), H = ScaleHeight();
+    platform::moveControl(m_wb, 120, 530, std::max(0.0, W - 240), std::max(0.0, H - 1100));
+    placeCaptionButtons(m_caption, W);
+    m_picSB->Move(120, H - 480, 3000, 360);
+    m_picPB->Move(15, 15, m_picSB->Width() - 30, m_picSB->Height() - 30);
+    m_picInfo->Move(m_picSB->Left() + m_picSB->Width() + 60, H - 480, std::max(0.0, W - 240 - 3060), 360);
+    for (platform::PictureBox* strip : {m_picSB, m_picInfo}) {
+        Draw_PicBG(strip);
+        strip->show();
+    }
+    paintFrame();
+}
+
+void FrmExp::paintFrame() { paintWindowFrame(*this, m_caption); }
+
+void FrmExp::mousePressEvent(QMouseEvent* event)
+{
+    platform::Form::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && !isMaximized())
+        platform::ObjectDragMove(this);
 }
 
 void FrmExp::mouseDoubleClickEvent(QMouseEvent* event)

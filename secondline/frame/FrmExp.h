@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include "secondline/frame/WindowFrame.h"
+
 namespace platform {
+class PictureBox;
 class WebPane;
-}
+} // namespace platform
 
 namespace zub {
 
@@ -23,6 +26,9 @@ public:
     // The loaded report window, or null.
     static FrmExp* current();
     platform::WebPane* WB() const { return m_wb; }
+    platform::PictureBox* CmdMin() const { return m_caption.min; }
+    platform::PictureBox* CmdMax() const { return m_caption.max; }
+    platform::PictureBox* CmdCLose() const { return m_caption.close; }
     // The blank page is in, with the slider script and the style sheet asked for.
     bool pageReady() const { return m_ready; }
 
@@ -40,13 +46,20 @@ protected:
     void onLoad() override;
     void onUnload() override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void myScoreSet();
     void noteAdd();
+    void paintFrame();
 
     platform::WebPane* m_wb = nullptr;
+    CaptionButtons m_caption;
+    platform::PictureBox* m_logo = nullptr;
+    platform::PictureBox* m_picSB = nullptr;
+    platform::PictureBox* m_picPB = nullptr;
+    platform::PictureBox* m_picInfo = nullptr;
     bool m_ready = false;
 };
 

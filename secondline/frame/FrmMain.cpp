@@ -80,6 +80,27 @@ QImage loadingFrame(int n)
 
 QImage loadingStripFrame(int n) { return loadingFrame(n); }
 
+// Keeps the window as an object while one of its long steps runs (a load, the catalogue): a close
+// during the step's waits unloads it at once, and the object goes once the step is over.
+class FrmMain::KeptDuringStep {
+public:
+    explicit KeptDuringStep(FrmMain* w) : m_w(w), m_delete(w->deleteOnUnload()) { w->setDeleteOnUnload(false); }
+    ~KeptDuringStep()
+    {
+        m_w->setDeleteOnUnload(m_delete);
+        if (m_delete && !m_w->isLoaded())
+            m_w->deleteLater();
+    }
+    KeptDuringStep(const KeptDuringStep&) = delete;
+    KeptDuringStep& operator=(const KeptDuringStep&) = delete;
+
+private:
+    FrmMain* m_w;
+    bool m_delete;
+};
+
+bool FrmMain::closedMeanwhile() const { return m_closing || !isLoaded(); }
+
 FrmMain* FrmMain::current()
 {
     FrmMain* w = g_main;
@@ -147,9 +168,15 @@ FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOw
     m_cmdMin = caption.min;
     m_cmdMax = caption.max;
     m_cmdClose = caption.close;
+    for (platform::PictureBox* b : {m_cmdMin, m_cmdMax, m_cmdClose}) {
+        // The pressed face while the picture is held.
+        connect(b, &platform::Surface::mouseDown, b, [b](int, int, double, double) { b->setBackColor(QColor(200, 196, 190)); });
+        connect(b, &platform::Surface::mouseUp, this, [this](int, int, double, double) { paintFrame(); });
+    }
     connect(m_cmdMin, &platform::Surface::clicked, this, &FrmMain::CmdMin_Click);
     connect(m_cmdMax, &platform::Surface::clicked, this, &FrmMain::CmdMax_Click);
     connect(m_cmdClose, &platform::Surface::clicked, this, &FrmMain::CmdCLose_Click);
+    m_logo = makeLogo(this);
 
     m_tmrUpdate = new platform::Timer(this);
     connect(m_tmrUpdate, &platform::Timer::timeout, this, &FrmMain::TmrUpdate_Timer);
@@ -170,18 +197,29 @@ void FrmMain::onLoad()
 {
     ZubGlobals& g = globals();
     setCaption(g.WinTitle);
+    setLogo(m_logo, g.ClassIndex);
     const double w = 15000, h = 9600;
     Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 4, w, h);
     for (platform::WebPane* pane : {m_wb, m_wbList, m_wbMyList}) {
         mainState().LastWebUrl.clear();
         WebTo(g.BlankPage, {}, pane, QLatin1String(kAgentTag));
     }
-    for (platform::WebPane* pane : {m_wb, m_wbList, m_wbMyList})
-        pane->waitForLoad();
+    const KeptDuringStep kept(this);
+    // The three blank pages load together, within one time limit.
+    const qint64 deadline = platform::clock().monotonicMs() + 30000;
+    for (platform::WebPane* pane : {m_wb, m_wbList, m_wbMyList}) {
+        pane->waitForLoad(std::max<qint64>(1, deadline - platform::clock().monotonicMs()));
+        if (closedMeanwhile())
+            return;
+    }
     hide();
     PBs(5);
     FormLoading();
+    if (closedMeanwhile())
+        return;
     GetTestList();
+    if (closedMeanwhile())
+        return;
     m_tmrUpdate->start(60000);
 }
 
@@ -207,6 +245,8 @@ void FrmMain::onUnload()
     if (m_closing)
         return;
     m_closing = true;
+    // A download under way for this window (its catalogue, a test's pack) has nobody to go to.
+    FrmDllState::abortPending();
     m_tmrUpdate->stop();
     m_tmrPB->stop();
     m_tmrLoading->stop();
@@ -256,10 +296,7 @@ void FrmMain::FormResizedSet()
     m_picInfo->Move(m_picSB->Left() + m_picSB->Width() + 60, H - 480, W - m_picSB->Left() - m_picSB->Width() - 180, 360);
     m_picClock->Move(m_picInfo->Width() - m_picClock->Width(), 0, m_picClock->Width(), m_picInfo->Height());
     // The progress bar's sunken frame; the status area's two lines.
-    m_picSB->Cls();
-    m_picSB->Line(0, 0, m_picSB->ScaleWidth() - 10, m_picSB->ScaleHeight() - 10, QColor(132, 130, 132), platform::LineKind::Box);
-    m_picSB->Line(0, m_picSB->ScaleHeight() - 20, m_picSB->ScaleWidth(), m_picSB->ScaleHeight() - 20, QColor(250, 250, 250));
-    m_picSB->Line(m_picSB->ScaleWidth() - 10, 0, m_picSB->ScaleWidth() - 10, m_picSB->ScaleHeight() - 20, QColor(250, 250, 250));
+    Draw_PicBG(m_picSB);
     m_picInfo->setBackColor(kFrameBackground);
     m_picInfo->Line(20, 10, 20, m_picInfo->ScaleHeight() - 20, QColor(132, 130, 132));
     m_picInfo->Line(30, 10, 30, m_picInfo->ScaleHeight() - 20, Qt::white);
@@ -777,7 +814,8 @@ void FrmMain::GetTestList()
         if (FrmMain* main = FrmMain::current())
             main->GetTestList();
     });
-    if (!TestDLL_CHK(g.CompList))
+    const KeptDuringStep kept(this);
+    if (!TestDLL_CHK(g.CompList) || closedMeanwhile())
         return;
     PBs(25);
     LoadTimes times;
@@ -791,7 +829,7 @@ void FrmMain::GetTestList()
     measure(times.libraryMs, [&] {
         library = std::make_unique<ResLibProtocol>(QStringLiteral("ZUB_TestList.ZUB_CLS_TestList"), common::token::ResLibKind::TestList);
     });
-    if (!library->isOpen())
+    if (!library->isOpen() || closedMeanwhile())
         return;
     PBs(30);
     const QList<QPair<const char*, const char*>> sheets = {
@@ -804,6 +842,8 @@ void FrmMain::GetTestList()
         if (bytes && common::inflateZlib(*bytes, &inflated, ResLibProtocol::kTextCap) == common::InflateResult::Ok)
             measure(times.filesMs, [&] { FileBytesSaving(g.ImgFolder + QLatin1String(file), inflated); });
         platform::pump();
+        if (closedMeanwhile())
+            return;
     }
     PBs(45);
     QString list, help;
@@ -822,6 +862,8 @@ void FrmMain::GetTestList()
         lastProgress = percent;
         platform::pump();
     });
+    if (closedMeanwhile())
+        return;
     s.TestEntry = catalogue.rows;
     s.TestFiles = catalogue.files;
     PBs(65);
@@ -837,6 +879,8 @@ void FrmMain::GetTestList()
             PBs(percent);
         lastPicturePercent = percent;
         platform::pump();
+        if (closedMeanwhile())
+            return;
     }
     library.reset();
     measure(times.panesMs, [&] {
@@ -851,9 +895,15 @@ void FrmMain::GetTestList()
         WBAddHtml(m_wb, pageSkeleton(), true);
     });
     m_times = times;
+    if (closedMeanwhile())
+        return;
     runAction(QStringLiteral("LoginFormShow"));
+    if (closedMeanwhile())
+        return;
     PBs(100);
     WBPageSet(1);
+    if (closedMeanwhile())
+        return;
     GetVersion();
 }
 

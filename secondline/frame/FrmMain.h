@@ -123,6 +123,10 @@ private:
     platform::PictureBox* m_cmdMin = nullptr;
     platform::PictureBox* m_cmdMax = nullptr;
     platform::PictureBox* m_cmdClose = nullptr;
+    platform::PictureBox* m_logo = nullptr;
+    class KeptDuringStep;
+    // The window was closed while one of its steps waited.
+    bool closedMeanwhile() const;
     platform::Timer* m_tmrUpdate = nullptr;
     platform::Timer* m_tmrPB = nullptr;
     platform::Timer* m_tmrLoading = nullptr;

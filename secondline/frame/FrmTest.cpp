@@ -75,14 +75,8 @@ FrmTest::FrmTest() : platform::Form(QStringLiteral("FrmTest"), QLatin1String(kOw
     m_cmdMin = caption.min;
     m_cmdMax = caption.max;
     m_cmdClose = caption.close;
-    for (platform::PictureBox* b : {m_cmdMin, m_cmdMax, m_cmdClose}) {
-        // The pressed face while the picture is held.
-        connect(b, &platform::Surface::mouseDown, b, [b](int, int, double, double) { b->setBackColor(QColor(200, 196, 190)); });
-        connect(b, &platform::Surface::mouseUp, this, [this](int, int, double, double) { paintFrame(); });
-    }
-    connect(m_cmdMin, &platform::Surface::clicked, this, &FrmTest::CmdMin_Click);
-    connect(m_cmdMax, &platform::Surface::clicked, this, &FrmTest::CmdMax_Click);
-    connect(m_cmdClose, &platform::Surface::clicked, this, &FrmTest::CmdClose_Click);
+    connectCaptionButtons(this, caption, [this] { paintFrame(); }, [this] { CmdClose_Click(); });
+    m_logo = makeLogo(this);
 
     // The status strip stays hidden in this window; its bar still follows PBs.
     m_picSB = new platform::PictureBox(this, QStringLiteral("PicSB"));
@@ -130,6 +124,7 @@ void FrmTest::onLoad()
         m_lastTaken = 0;
         m_places = {};
         setCaption(currentTest().title + QStringLiteral(" - ") + globals().WinTitle);
+        setLogo(m_logo, globals().ClassIndex);
         platform::RemoveTitleBar(this);
         const QString blank = globals().BlankPage;
         m_wb->navigate(blank.isEmpty() ? QUrl(QStringLiteral("about:blank")) : pageFileUrl(blank));
@@ -140,8 +135,14 @@ void FrmTest::onLoad()
     });
 }
 
-void FrmTest::onQueryUnload(bool&, platform::UnloadMode)
+void FrmTest::onQueryUnload(bool& cancel, platform::UnloadMode)
 {
+    // The result is on its way: the window stays until the service has answered, so that the
+    // report (or the question to try again) still has its window.
+    if (m_uploading) {
+        cancel = true;
+        return;
+    }
     m_closing = true;
     m_tmrLeftShow->stop();
     m_tmrSelEnabled->stop();
@@ -431,9 +432,13 @@ void FrmTest::finishRun()
     const QString address = globals().ServiceUrl + QStringLiteral("/test/save/save_") + QString::number(t.id) + QStringLiteral(".asp");
     for (;;) {
         QString answer;
+        m_uploading = true;
+        m_cmdClose->setEnabled(false);
         const bool ok = InetFunc(address, answer, this, true, false, true, QStringLiteral("POST"), 25, body, false);
         if (!self)
             return;
+        m_uploading = false;
+        m_cmdClose->setEnabled(true);
         if (ok && answer == QLatin1String("True")) {
             const qint32 id = t.id;
             if ((row = catalogueRow(id))) {

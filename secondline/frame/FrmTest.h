@@ -38,6 +38,8 @@ public:
     void setRandom(testrun::Uniform rnd) { m_rnd = std::move(rnd); }
     const QList<int>& itemOrder() const { return m_order; }
     bool finished() const { return m_finished; }
+    // The final upload is waiting for the service's answer (the window cannot be closed).
+    bool uploading() const { return m_uploading; }
     int shownCount() const { return m_places.shown; }
     QString shownPlaces() const { return m_places.list; }
     int lastTaken() const { return m_lastTaken; }
@@ -88,6 +90,7 @@ private:
     platform::PictureBox* m_cmdMin = nullptr;
     platform::PictureBox* m_cmdMax = nullptr;
     platform::PictureBox* m_cmdClose = nullptr;
+    platform::PictureBox* m_logo = nullptr;
     platform::PictureBox* m_picSB = nullptr;
     platform::PictureBox* m_picPB = nullptr;
     platform::PictureBox* m_pb = nullptr;
@@ -102,6 +105,7 @@ private:
     bool m_finished = false;
     bool m_inItemShow = false;
     bool m_closing = false;
+    bool m_uploading = false;
     testrun::ShownPlaces m_places;
     QString m_testStartTime;
     QString m_itemStartTime;

@@ -7,10 +7,12 @@
 #include "secondline/frame/PageElements.h"
 #include "common/BrowserPageRules.h"
 #include "common/ErrorReport.h"
+#include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/Shell.h"
 #include "platform/WebPane.h"
 
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace zub {
@@ -26,6 +28,13 @@ frmBrowser::frmBrowser() : platform::Form(QStringLiteral("frmBrowser"), QLatin1S
     m_browser->setObjectName(QStringLiteral("brwWebBrowser"));
     common::applyBrowserWindowRules(m_browser);
     connect(m_browser, &platform::WebPane::linkClicked, this, &frmBrowser::linkClick, Qt::QueuedConnection);
+    setBackColor(kFrameBackground);
+    m_logo = makeLogo(this);
+    m_caption = makeCaptionButtons(this);
+    connectCaptionButtons(this, m_caption, [this] { paintFrame(); }, [this] {
+        hide();
+        Unload();
+    });
 }
 
 frmBrowser::~frmBrowser() = default;
@@ -54,6 +63,7 @@ void frmBrowser::onLoad()
     const double w = 15000, h = 9600;
     Move((platform::screenWidthTwips() - w) / 2, (platform::screenHeightTwips() - h) / 4, w, h);
     setCaption(globals().WinTitle);
+    setLogo(m_logo, globals().ClassIndex);
     show();
     m_browser->navigate(QUrl(QStringLiteral("about:blank")));
     m_browser->waitForLoad();
@@ -79,7 +89,20 @@ void frmBrowser::onUnload()
 void frmBrowser::resizeEvent(QResizeEvent* event)
 {
     platform::Form::resizeEvent(event);
+    if (isMinimized())
+        return;
     platform::moveControl(m_browser, 120, 540, std::max(0.0, ScaleWidth() - 240), std::max(0.0, ScaleHeight() - 660));
+    placeCaptionButtons(m_caption, ScaleWidth());
+    paintFrame();
+}
+
+void frmBrowser::paintFrame() { paintWindowFrame(*this, m_caption); }
+
+void frmBrowser::mousePressEvent(QMouseEvent* event)
+{
+    platform::Form::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && !isMaximized())
+        platform::ObjectDragMove(this);
 }
 
 void frmBrowser::mouseDoubleClickEvent(QMouseEvent* event)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/Form.h"
+#include "secondline/frame/WindowFrame.h"
 
 #include <QString>
 
 namespace platform {
+class PictureBox;
 class WebPane;
-}
+} // namespace platform
 
 namespace zub {
 
@@ -23,6 +25,9 @@ public:
     static frmBrowser* open();
     static frmBrowser* current();
     platform::WebPane* brwWebBrowser() const { return m_browser; }
+    platform::PictureBox* CmdMin() const { return m_caption.min; }
+    platform::PictureBox* CmdMax() const { return m_caption.max; }
+    platform::PictureBox* CmdCLose() const { return m_caption.close; }
     // A click on a link (its outer HTML); true when the link is followed inside the window.
     bool linkClick(const QString& outerHtml);
 
@@ -30,12 +35,16 @@ protected:
     void onLoad() override;
     void onUnload() override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void loadPending();
+    void paintFrame();
 
     platform::WebPane* m_browser = nullptr;
+    CaptionButtons m_caption;
+    platform::PictureBox* m_logo = nullptr;
 };
 
 } // namespace zub
