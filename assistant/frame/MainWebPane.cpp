@@ -1,5 +1,6 @@
 #include "assistant/frame/MainWebPane.h"
 
+#include "platform/SiteAddress.h"
 #include "assistant/core/Mdl2008.h"
 #include "assistant/core/MeInfo.h"
 #include "assistant/core/PiloGlobals.h"
@@ -94,7 +95,7 @@ bool mainPaneDocumentComplete(platform::WebPane* pane, const QUrl& url)
 {
     const QString address = url.toString();
     const PiloGlobals& g = globals();
-    const bool service = (!g.BaseURL.isEmpty() && address.contains(g.BaseURL)) || (!g.ChatWebURL.isEmpty() && address.contains(g.ChatWebURL));
+    const bool service = platform::isServiceAddress(url, {g.BaseURL, g.ChatWebURL});
     if (address != QLatin1String("about:blank") && (!service || !IsNotErrorPage(pane->documentText()))) {
         pane->navigate(QUrl(QStringLiteral("about:blank")));
         return false;
