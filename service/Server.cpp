@@ -252,12 +252,32 @@ QString sessionTag(const QString& session)
     return QString::fromLatin1(QCryptographicHash::hash(session.toLatin1(), QCryptographicHash::Sha256).toHex().left(12));
 }
 
+// A text on one printable line: line breaks as \r and \n, every other control character (a
+// zero byte among them) as \xHH or \uHHHH.
+static QString oneLine(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\r')
+            out += QLatin1String("\\r");
+        else if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u < 0x20 || u == 0x7f)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if ((u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 void printLine(const QString& text)
 {
-    QString line = text;
-    line.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    line += QLatin1Char('\n');
-    std::fputs(line.toUtf8().constData(), stdout);
+    const QByteArray line = (oneLine(text) + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
 }
 
@@ -282,8 +302,7 @@ QString LogEntry::line() const
     text += QStringLiteral(" -> %1").arg(status);
     if (!fault.isEmpty())
         text += QStringLiteral(" [%1]").arg(fault);
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text;
+    return oneLine(text);
 }
 
 QJsonObject LogEntry::toJson() const

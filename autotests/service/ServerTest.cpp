@@ -670,6 +670,18 @@ TEST(ServiceLog, LinesEscapeLineBreaksAndSessionsAppearAsTags)
     EXPECT_FALSE(log[0].line().contains(QLatin1Char('\n')));
     EXPECT_FALSE(log[0].line().contains(QLatin1Char('\r')));
     EXPECT_TRUE(log[0].line().contains(QStringLiteral("a\\r\\n1 GET /forged")));
+
+    // A zero byte and other control bytes in a body keep the line whole, status and all.
+    const char raw[] = "note=a\0b\x1b[2J\x7f\x08" "c";
+    const std::string body(raw, sizeof raw - 1);
+    ASSERT_EQ(status(client.Post("/echo", body, "application/x-www-form-urlencoded")), 200);
+    const QList<LogEntry> more = server->requestLog();
+    ASSERT_EQ(more.size(), 3);
+    const QString line = more[2].line();
+    for (const QChar c : line)
+        EXPECT_FALSE(c.unicode() < 0x20 || c.unicode() == 0x7f) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("a\\x00b\\x1b[2J\\x7f\\x08c"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" -> 200"))) << line.toStdString();
     // The id itself appears nowhere; the tag tells the two requests' session apart from others.
     const QString id = QString::fromStdString(r->body);
     EXPECT_EQ(log[0].session, service::sessionTag(id));
