@@ -94,7 +94,7 @@ FrmMaze::FrmMaze() : platform::Form(QStringLiteral("FrmMaze"), QStringLiteral("Z
     });
     connect(m_wb, &platform::WebPane::newWindowRequested, this, [] {});
     // Every INPUT click of the maze site's pages is the program's.
-    m_wb->setInputRules({true, {}, false});
+    m_wb->setInputRules({true, {}, false, {extras::mazeSiteBase()}});
     connect(m_wb, &platform::WebPane::inputClicked, this, [](const QString& tag, const QString& id, const QString&, const QString&) {
         if (FrmMaze* maze = FrmMaze::current())
             maze->mdocDocument_onclick(tag, id);
