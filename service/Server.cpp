@@ -87,6 +87,21 @@ void forEachSocketOn(int localPort, Fn fn)
     closedir(dir);
 }
 
+// The address of a connection's peer, as text; empty when it has none.
+std::string peerAddressOf(int fd)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr, text, sizeof text);
+    else if (peer.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr, text, sizeof text);
+    return text;
+}
+
 // Shuts down the connections this process accepted on `localPort` (from `remotePort`, or all
 // with -1): a worker idling on a kept-alive connection only notices a stop when its connection
 // ends.
@@ -375,6 +390,8 @@ struct Server::Private {
     // counted.
     struct Connection {
         std::chrono::steady_clock::time_point since;
+        std::chrono::steady_clock::time_point first; // when it was first seen
+        std::string address;                          // the peer's
         bool answering = false;
         bool seen = false;
     };
@@ -384,6 +401,15 @@ struct Server::Private {
     std::condition_variable watchdogWake;
     std::thread watchdog;
     bool watchdogStop = false;
+    std::atomic<bool> accepted{false}; // a connection came in since the watchdog last looked
+
+    // A connection was accepted: the watchdog looks at once, so that the connections of an
+    // address over its limit go before they hold workers for long.
+    void noteAccepted()
+    {
+        accepted = true;
+        watchdogWake.notify_one();
+    }
 
     void watchConnections()
     {
@@ -392,25 +418,42 @@ struct Server::Private {
                                                                     std::chrono::milliseconds(250));
         std::unique_lock<std::mutex> lock(connectionsMutex);
         while (!watchdogStop) {
-            watchdogWake.wait_for(lock, interval, [this] { return watchdogStop; });
+            watchdogWake.wait_for(lock, interval, [this] { return watchdogStop || accepted.load(); });
             if (watchdogStop)
                 break;
+            accepted = false;
             const auto now = std::chrono::steady_clock::now();
             for (auto& c : connections)
                 c.second.seen = false;
+            // The connections being read, by peer address: when and which.
+            std::map<std::string, std::vector<std::pair<std::chrono::steady_clock::time_point, int>>> reading;
             forEachSocketOn(port.load(), [&](int fd, int peerPort) {
                 if (peerPort < 0)
                     return;
                 auto [it, added] = connections.try_emplace({peerPort, fd});
-                if (added)
+                if (added) {
                     it->second.since = now;
+                    it->second.first = now;
+                    it->second.address = peerAddressOf(fd);
+                }
                 it->second.seen = true;
                 it->second.answering = answeringPorts.count(peerPort) > 0;
-                if (it->second.answering)
+                if (it->second.answering) {
                     it->second.since = now;
-                else if (now - it->second.since > deadline)
+                } else if (now - it->second.since > deadline) {
                     ::shutdown(fd, SHUT_RDWR);
+                } else {
+                    reading[it->second.address].push_back({it->second.first, fd});
+                }
             });
+            const size_t limit = size_t(std::max(0, options.connectionsPerAddress));
+            for (auto& [address, held] : reading) {
+                if (limit == 0 || held.size() <= limit)
+                    continue;
+                std::sort(held.begin(), held.end());
+                for (size_t i = limit; i < held.size(); ++i)
+                    ::shutdown(held[i].second, SHUT_RDWR);
+            }
             for (auto it = connections.begin(); it != connections.end();)
                 it = it->second.seen ? std::next(it) : connections.erase(it);
         }
@@ -623,7 +666,20 @@ int Server::Private::runListener(std::unique_ptr<httplib::Server>& http, std::th
     http->set_tcp_nodelay(true);
     http->set_payload_max_length(size_t(std::max<qint64>(0, d->options.maxBodyBytes)));
     const size_t workers = size_t(std::max(2, d->options.workerThreads));
-    http->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    // Each accepted connection is handed to the pool here: the watchdog hears of it.
+    class WatchedPool : public httplib::ThreadPool {
+    public:
+        WatchedPool(size_t n, Private* owner) : httplib::ThreadPool(n), m_owner(owner) {}
+        void enqueue(std::function<void()> fn) override
+        {
+            httplib::ThreadPool::enqueue(std::move(fn));
+            m_owner->noteAccepted();
+        }
+
+    private:
+        Private* m_owner;
+    };
+    http->new_task_queue = [workers, d] { return new WatchedPool(workers, d); };
     // Called once an answer is written, on the worker that wrote it.
     http->set_logger([d](const httplib::Request& req, const httplib::Response&) { d->endAnswer(req.remote_port); });
 
