@@ -57,12 +57,13 @@ TEST(MazePagesSafety, OnlyTheSessionsMemberSavesAndReadsWithinTheLevelTable)
     const QString page = own.get(start).text();
     EXPECT_TRUE(page.contains(QStringLiteral("<span id='mygrade'>82</span>"))) << page.toStdString();
 
-    // What is kept stays bounded, however much is posted.
+    // What is kept stays bounded, however much is posted (as a body of another type: the HTTP
+    // library itself refuses large form bodies).
     const QByteArray large = saveBody(zhang, 10001, 25) + "&maze=" + QByteArray(1024 * 1024, 'x');
-    EXPECT_EQ(own.post(kSave, large, kForm).status, 403);
+    EXPECT_EQ(own.post(kSave, large, "application/octet-stream").status, 403);
     EXPECT_EQ(service::mazeSaves(service.server()).size(), 2);
     for (int i = 0; i < 3; ++i)
-        own.post(QStringLiteral("/paper/big.asp"), QByteArray(1024 * 1024, 'p'), kForm);
+        own.post(QStringLiteral("/paper/big.asp"), QByteArray(1024 * 1024, 'p'), "application/octet-stream");
     const QList<service::PaperRequest> papers = service::paperRequests(service.server());
     ASSERT_EQ(papers.size(), 3);
     for (const service::PaperRequest& r : papers)
