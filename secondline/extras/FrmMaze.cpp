@@ -191,7 +191,10 @@ void FrmMaze::WB_DocumentComplete(const QUrl& url)
             if (m_wb->hasElement(QStringLiteral("mygrade")) && m_wb->hasElement(QStringLiteral("myscore"))) {
                 const int g = int(common::num::val(m_wb->elementText(QStringLiteral("mygrade"))));
                 m_record.allscore = common::num::val(m_wb->elementText(QStringLiteral("myscore")));
-                if (g > 14) {
+                if (g > 14 && !maze::gridSupported(maze::GridAddOne(g))) {
+                    // A grade beyond the largest maze: the levels are all done.
+                    extras::msgPop(QStringLiteral("迷宫挑战赛"), QStringLiteral("您已完成全部关卡，没有更大的迷宫了。"), false, true, 20);
+                } else if (g > 14) {
                     const int level = maze::GetGradeNow(g);
                     m_wb->evaluate(QStringLiteral("document.getElementById('mygrade').innerText=%1").arg(jsString(QString::number(level))));
                     m_gridSize = g;
@@ -331,6 +334,10 @@ void FrmMaze::CmdLine_Click()
     trapped(objectName() + QStringLiteral("_CmdLine_Click"), {}, [&] {
         if (m_run->running())
             CmdEnd_Click();
+        if (!maze::gridSupported(m_gridSize)) {
+            extras::msgPop(QStringLiteral("迷宫挑战赛"), QStringLiteral("您已完成全部关卡，没有更大的迷宫了。"), false, true, 20);
+            return;
+        }
         const maze::Maze made = maze::generate(m_rnd, m_gridSize, m_stage, {}, [this](int p) {
             SpeedShow(p, p ? QStringLiteral("正在准备") : QString());
         });
