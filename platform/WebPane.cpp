@@ -89,7 +89,7 @@ QString channelScript()
 // The page side of the pane, injected into every document before the page's own scripts, in
 // the pane's own world. It decides about clicks and keys at once (the way to the program is
 // asynchronous) and sends what happened to the program once the channel is up. Only the
-// member's own input is reported (an event the browser marks trusted), and one event a script
+// member's own input is reported (an event the browser marks trusted), and the events a script
 // of the program itself raises while it runs (a click the program makes); what the page's script
 // raises is decided as usual but never reported. Each report names the document's address,
 // so that the program can tell the service's pages from any other.
@@ -100,8 +100,7 @@ const char* const kPaneScript = R"JS(
   var bridge = null, queue = [], program = false;
   function reported(e) {
     if (e.isTrusted) { return true; }
-    if (program) { program = false; return true; }
-    return false;
+    return program;
   }
   function send(name, args) {
     args = [String(location.href)].concat(args);
@@ -188,7 +187,7 @@ const char* const kPaneScript = R"JS(
     window.addEventListener('selectstart', onSelectStart, true);
   }
   // program(true) comes just before a script of the program runs in the page, program(false)
-  // just after it: the first event in between that the browser does not mark trusted is the
+  // just after it: the events in between that the browser does not mark trusted are the
   // program's own.
   Object.defineProperty(window, '__qemPane', {
     value: { configure: function (c) { cfg = c; }, bind: bind, program: function (on) { program = !!on; } }

@@ -180,9 +180,8 @@ public:
     bool execCommand(const QString& command, const QVariant& argument = {});
     bool setScrollTop(int top);
     // Runs a script without waiting for it. The page's own script sees it (it runs in the
-    // page's world, as evaluate does); the first event it raises that the browser does not
-    // mark trusted counts as the member's (a click the program makes for him). Events the
-    // page's script raises are never reported.
+    // page's world, as evaluate does); the events it raises count as the member's (a click
+    // the program makes for him). Events the page's own script raises are never reported.
     void runScript(const QString& script);
 
     // --- Element operations (one round trip each; elements found by id, else by name) ---
