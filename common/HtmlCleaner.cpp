@@ -123,16 +123,24 @@ QByteArray keptAddress(const char* value, const QUrl& base)
     return resolved.toEncoded();
 }
 
-void writeNode(QByteArray& out, const GumboNode* node, const QUrl& base);
+// What the writing is inside of: a link inside a link is no markup a browser reads back (its
+// parser closes the outer link first), so the inner link's tag goes and its content stays.
+struct Writing {
+    QUrl base;
+    int links = 0;
+};
 
-void writeChildren(QByteArray& out, const GumboVector& children, const QUrl& base)
+void writeNode(QByteArray& out, const GumboNode* node, Writing& w);
+
+void writeChildren(QByteArray& out, const GumboVector& children, Writing& w)
 {
     for (unsigned i = 0; i < children.length; ++i)
-        writeNode(out, static_cast<const GumboNode*>(children.data[i]), base);
+        writeNode(out, static_cast<const GumboNode*>(children.data[i]), w);
 }
 
-void writeNode(QByteArray& out, const GumboNode* node, const QUrl& base)
+void writeNode(QByteArray& out, const GumboNode* node, Writing& w)
 {
+    const QUrl& base = w.base;
     switch (node->type) {
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_WHITESPACE:
@@ -152,8 +160,8 @@ void writeNode(QByteArray& out, const GumboNode* node, const QUrl& base)
     const QByteArray tag = name ? QByteArray(name) : QByteArray();
     if (!tag.isEmpty() && droppedTags().contains(tag))
         return;
-    if (tag.isEmpty() || !allowedTags().contains(tag)) {
-        writeChildren(out, element.children, base);
+    if (tag.isEmpty() || !allowedTags().contains(tag) || (tag == "a" && w.links > 0)) {
+        writeChildren(out, element.children, w);
         return;
     }
     out += '<';
@@ -178,17 +186,17 @@ void writeNode(QByteArray& out, const GumboNode* node, const QUrl& base)
     static const QSet<QByteArray> voidTags{"br", "col", "hr", "img", "wbr"};
     if (voidTags.contains(tag))
         return;
-    writeChildren(out, element.children, base);
+    const bool link = tag == "a";
+    w.links += link ? 1 : 0;
+    writeChildren(out, element.children, w);
+    w.links -= link ? 1 : 0;
     out += "</";
     out += tag;
     out += '>';
 }
 
-} // namespace
-
-QString cleanHtml(const QString& html, const QUrl& base)
+QByteArray cleanOnce(const QByteArray& utf8, const QUrl& base)
 {
-    const QByteArray utf8 = html.toUtf8();
     GumboOptions options = kGumboDefaultOptions;
     options.fragment_context = GUMBO_TAG_BODY;
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
@@ -196,11 +204,30 @@ QString cleanHtml(const QString& html, const QUrl& base)
     QByteArray out;
     out.reserve(utf8.size());
     // A fragment's nodes are the children of the root element the parser makes for it.
+    Writing w{base, 0};
     if (output && output->root && output->root->type == GUMBO_NODE_ELEMENT)
-        writeChildren(out, output->root->v.element.children, base);
+        writeChildren(out, output->root->v.element.children, w);
     if (output)
         gumbo_destroy_output(&options, output);
-    return QString::fromUtf8(out);
+    return out;
+}
+
+} // namespace
+
+QString cleanHtml(const QString& html, const QUrl& base)
+{
+    // Some trees a parser builds from broken markup (an item inside an item, a table in odd
+    // places) are written as markup that the next parse builds differently. Cleaning the
+    // written text again until it stays as it is gives a text that cleans to itself; a few
+    // rounds settle it.
+    QByteArray text = cleanOnce(html.toUtf8(), base);
+    for (int round = 0; round < 8; ++round) {
+        QByteArray again = cleanOnce(text, base);
+        if (again == text)
+            break;
+        text = std::move(again);
+    }
+    return QString::fromUtf8(text);
 }
 
 } // namespace common

@@ -41,13 +41,19 @@ std::optional<QString> text(const QString& name, const QString& olderKey, const 
 
 std::optional<Login> parse(const QString& text)
 {
-    const QStringList items = text.split(QLatin1Char('#'));
-    if (items.size() < 3 || !items.at(0).contains(QLatin1Char('@')))
+    // The address ends at the first "#" and the time begins after the last: whatever stands
+    // between is the password, "#" and all.
+    const qsizetype first = text.indexOf(QLatin1Char('#'));
+    const qsizetype last = text.lastIndexOf(QLatin1Char('#'));
+    if (first < 0 || last == first)
         return std::nullopt;
-    const std::optional<QDateTime> at = common::token::parseTime(items.at(2));
+    const QString email = text.left(first);
+    if (!email.contains(QLatin1Char('@')))
+        return std::nullopt;
+    const std::optional<QDateTime> at = common::token::parseTime(text.mid(last + 1));
     if (!at)
         return std::nullopt;
-    return Login{items.at(0), items.at(1), *at};
+    return Login{email, text.mid(first + 1, last - first - 1), *at};
 }
 
 } // namespace common::remembered

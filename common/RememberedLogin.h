@@ -22,7 +22,8 @@ bool forget(const QString& name);
 // The kept text under the name, else the older scrambled value of the registry key (moved into
 // the store); none when neither holds anything.
 std::optional<QString> text(const QString& name, const QString& olderKey, const QString& olderValue);
-// The parts of a kept text; none unless it holds an address with "@" and a readable time.
+// The parts of a kept text; none unless it holds an address with "@" and a readable time. The
+// address ends at the first "#", the time follows the last: a password may hold "#".
 std::optional<Login> parse(const QString& text);
 
 } // namespace common::remembered

@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -53,26 +55,33 @@ bool writeOwnerOnly(const QString& path, const QByteArray& bytes)
     return f.commit();
 }
 
-// Reads the user's key; with `create`, makes one when there is none. A key file others may
-// read is narrowed to its owner first.
+// Reads the user's key; with `create`, makes one when there is none. Only a plain file the
+// user owns is taken (a key another user planted, or a link to one, is refused); one that others
+// may read is narrowed to its owner first.
 bool loadKey(const QString& path, Key& key, bool create)
 {
     if (!sodiumReady())
         return false;
-    QFile f(path);
-    if (f.exists()) {
-        if ((f.permissions() & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
-            f.setPermissions(kOwnerOnly);
-        if (!f.open(QIODevice::ReadOnly))
+    const QByteArray name = QFile::encodeName(path);
+    const int existing = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (existing >= 0 || errno == ELOOP) {
+        if (existing < 0)
             return false;
-        const QByteArray bytes = f.read(crypto_secretbox_KEYBYTES + 1);
-        if (bytes.size() != int(crypto_secretbox_KEYBYTES))
-            return false;
-        std::memcpy(key.bytes, bytes.constData(), sizeof key.bytes);
-        key.valid = true;
-        return true;
+        struct stat st {};
+        bool ok = ::fstat(existing, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+        if (ok && (st.st_mode & 077) != 0)
+            ok = ::fchmod(existing, S_IRUSR | S_IWUSR) == 0;
+        unsigned char bytes[crypto_secretbox_KEYBYTES + 1];
+        const ssize_t got = ok ? ::read(existing, bytes, sizeof bytes) : -1;
+        ::close(existing);
+        ok = got == ssize_t(crypto_secretbox_KEYBYTES);
+        if (ok)
+            std::memcpy(key.bytes, bytes, sizeof key.bytes);
+        sodium_memzero(bytes, sizeof bytes);
+        key.valid = ok;
+        return ok;
     }
-    if (!create)
+    if (errno != ENOENT || !create)
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     crypto_secretbox_keygen(key.bytes);

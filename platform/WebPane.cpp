@@ -4,6 +4,7 @@
 
 #include "platform/CookieStore.h"
 #include "platform/EngineCookieBridge.h"
+#include "platform/SiteAddress.h"
 #include "platform/Wait.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <QSet>
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcWebPane, "qem.platform.webpane", QtWarningMsg)
 
@@ -40,6 +44,12 @@ namespace platform {
 namespace {
 
 const QString kScriptName = QStringLiteral("qem-pane-events");
+const QString kKeyScriptName = QStringLiteral("qem-pane-keys");
+
+// The world the pane's script and the program's channel live in: the page shares the document
+// with it but none of its script objects, so page script can neither reconfigure the pane nor
+// reach the channel. The program's reads of an inert document run there as well.
+constexpr quint32 kPaneWorld = QWebEngineScript::ApplicationWorld;
 
 // setHtml carries the document percent-encoded in a data: address, which the engine limits
 // to 2 MB (the scheme and type take a few bytes more).
@@ -76,15 +86,24 @@ QString channelScript()
     return source;
 }
 
-// The page side of the pane, injected into every document before the page's own scripts.
-// It decides about clicks and keys at once (the way to the program is asynchronous) and
-// sends what happened to the program once the channel is up.
+// The page side of the pane, injected into every document before the page's own scripts, in
+// the pane's own world. It decides about clicks and keys at once (the way to the program is
+// asynchronous) and sends what happened to the program once the channel is up. Only the
+// member's own input is reported (an event the browser marks trusted), and the events a script
+// of the program itself raises while it runs (a click the program makes); what the page's script
+// raises is decided as usual but never reported. Each report names the document's address,
+// so that the program can tell the service's pages from any other.
 const char* const kPaneScript = R"JS(
 (function () {
   var cfg = %CONFIG%;
   if (window.__qemPane) { window.__qemPane.configure(cfg); return; }
-  var bridge = null, queue = [];
+  var bridge = null, queue = [], program = false;
+  function reported(e) {
+    if (e.isTrusted) { return true; }
+    return program;
+  }
   function send(name, args) {
+    args = [String(location.href)].concat(args);
     if (bridge) { bridge[name].apply(bridge, args); } else { queue.push([name, args]); }
   }
   function onKeyDown(e) {
@@ -96,15 +115,13 @@ const char* const kPaneScript = R"JS(
         if (action === 1) {
           e.preventDefault();
           e.stopImmediatePropagation();
-        } else if (action === 2) {
-          if (r.cancelDefault) { e.preventDefault(); }
-          Object.defineProperty(e, 'keyCode', { value: r.replacement, configurable: true });
-          Object.defineProperty(e, 'which', { value: r.replacement, configurable: true });
+        } else if (action === 2 && r.cancelDefault) {
+          e.preventDefault();
         }
         break;
       }
     }
-    send('keyDown', [code, ctrl, e.shiftKey, e.altKey, action]);
+    if (reported(e)) { send('keyDown', [code, ctrl, e.shiftKey, e.altKey, action]); }
   }
   function onKeyPress(e) {
     if (!cfg.typing) { e.preventDefault(); e.stopImmediatePropagation(); }
@@ -118,7 +135,7 @@ const char* const kPaneScript = R"JS(
         keep = p.tagName === 'FORM' || !!p.querySelector('form');
       }
       if (!keep) { e.preventDefault(); }
-      send('inputClicked', ['INPUT', t.id, t.getAttribute('name') || '', String(t.value)]);
+      if (reported(e)) { send('inputClicked', ['INPUT', t.id, t.getAttribute('name') || '', String(t.value)]); }
       return;
     }
     if (!cfg.links) { return; }
@@ -129,11 +146,12 @@ const char* const kPaneScript = R"JS(
       if (html.indexOf(cfg.pass[i]) >= 0) { return; }
     }
     e.preventDefault();
-    send('linkClicked', [html]);
+    if (reported(e)) { send('linkClicked', [html]); }
   }
   // The menu is refused; what it was asked on goes to the program, which may show its own.
   function onContextMenu(e) {
     e.preventDefault();
+    if (!reported(e)) { return; }
     var t = e.target;
     if (t && t.nodeType !== 1) { t = t.parentElement; }
     if (!t) { return; }
@@ -168,8 +186,11 @@ const char* const kPaneScript = R"JS(
     window.addEventListener('dragstart', onDragStart, true);
     window.addEventListener('selectstart', onSelectStart, true);
   }
+  // program(true) comes just before a script of the program runs in the page, program(false)
+  // just after it: the events in between that the browser does not mark trusted are the
+  // program's own.
   Object.defineProperty(window, '__qemPane', {
-    value: { configure: function (c) { cfg = c; }, bind: bind }
+    value: { configure: function (c) { cfg = c; }, bind: bind, program: function (on) { program = !!on; } }
   });
   bind();
   %CHANNEL%
@@ -187,6 +208,33 @@ const char* const kPaneScript = R"JS(
     });
   }
   connect();
+})();
+)JS";
+
+// The one part of the key rules that must act in the page's own world: the key code a replaced
+// key shows the page's handlers (each world sees the event through objects of its own). It
+// holds nothing but the key rules, and a page that changes them fools only itself.
+const char* const kKeyScript = R"JS(
+(function () {
+  var keys = %KEYS%;
+  if (window.__qemKeys) { window.__qemKeys.configure(keys); return; }
+  function onKeyDown(e) {
+    for (var i = 0; i < keys.length; ++i) {
+      var r = keys[i];
+      if ((r.key < 0 || r.key === e.keyCode) && (!r.ctrl || e.ctrlKey)) {
+        if (r.action === 2) {
+          Object.defineProperty(e, 'keyCode', { value: r.replacement, configurable: true });
+          Object.defineProperty(e, 'which', { value: r.replacement, configurable: true });
+        }
+        return;
+      }
+    }
+  }
+  function bind() { window.addEventListener('keydown', onKeyDown, true); }
+  Object.defineProperty(window, '__qemKeys', {
+    value: Object.freeze({ configure: function (k) { keys = k; }, bind: bind })
+  });
+  bind();
 })();
 )JS";
 
@@ -411,12 +459,18 @@ public:
     }
 
 public slots:
-    void linkClicked(const QString& outerHtml) { emit m_pane->linkClicked(outerHtml); }
-    void inputClicked(const QString& tag, const QString& id, const QString& name, const QString& value)
+    // Every call names the address of the document it comes from first.
+    void linkClicked(const QString&, const QString& outerHtml)
     {
-        emit m_pane->inputClicked(tag, id, name, value);
+        if (m_pane->m_links && !m_pane->m_inert)
+            emit m_pane->linkClicked(outerHtml);
     }
-    void contextMenu(const QJsonObject& info)
+    void inputClicked(const QString& pageUrl, const QString& tag, const QString& id, const QString& name, const QString& value)
+    {
+        if (m_pane->m_inputs.report && !m_pane->m_inert && m_pane->inputReportsFrom(QUrl(pageUrl)))
+            emit m_pane->inputClicked(tag, id, name, value);
+    }
+    void contextMenu(const QString&, const QJsonObject& info)
     {
         ContextMenuEvent event;
         event.tag = info.value(QLatin1String("tag")).toString().toUpper();
@@ -433,7 +487,7 @@ public slots:
         event.position = QPoint(info.value(QLatin1String("x")).toInt(), info.value(QLatin1String("y")).toInt());
         emit m_pane->contextMenu(event);
     }
-    void keyDown(int keyCode, bool ctrl, bool shift, bool alt, int action)
+    void keyDown(const QString&, int keyCode, bool ctrl, bool shift, bool alt, int action)
     {
         notePaneKeyAnswered();
         emit m_pane->keyDown(keyCode, ctrl, shift, alt, action);
@@ -441,6 +495,37 @@ public slots:
 
 private:
     WebPane* m_pane;
+};
+
+// While the pane shows a document from outside, what it fetches comes from the allowed sites
+// only (its own document, a data: address, is not fetched).
+class InertLoadFilter : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void setFilter(bool on, const QStringList& sites)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_on = on;
+        m_sites = sites;
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_on || info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
+        const QUrl url = info.requestUrl();
+        if (url.scheme() == QLatin1String("data"))
+            return;
+        for (const QString& site : m_sites)
+            if (!site.trimmed().isEmpty() && sameSite(url, QUrl(site.trimmed())))
+                return;
+        info.block(true);
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_on = false;
+    QStringList m_sites;
 };
 
 bool webPaneLoadActive(int withinMs)
@@ -468,12 +553,16 @@ WebPane::WebPane(QWidget* parent)
     layout->addWidget(m_view);
 
     m_page = new WebPanePage(this, m_view);
-    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
-    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
+    // No page reads or writes the clipboard: the program's own copy and paste go through the
+    // engine's editing actions (execCommand).
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
     m_bridge = new WebPaneBridge(this);
     m_channel = new QWebChannel(m_page);
     m_channel->registerObject(QStringLiteral("qemPaneBridge"), m_bridge);
-    m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+    m_page->setWebChannel(m_channel, kPaneWorld);
+    m_loadFilter = new InertLoadFilter(m_page);
+    m_page->setUrlRequestInterceptor(m_loadFilter);
     applyBehaviour();
     m_view->setPage(m_page);
 
@@ -537,6 +626,8 @@ void WebPane::loadRequest(const QUrl& url, const QByteArray& method, const QByte
             request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.setPostData(body);
     }
+    // A blank page the program opens is its own to write into; any other is what its site sends.
+    m_programDocument = url.scheme() == QLatin1String("about");
     markRequested();
     m_page->load(request);
 }
@@ -572,6 +663,8 @@ bool WebPane::onNavigationRequest(const QUrl& url, bool isMainFrame)
     bool cancel = false;
     if (m_inert)
         return false;
+    if (isMainFrame && url.scheme() != QLatin1String("about"))
+        m_programDocument = false;
     emit beforeNavigate(url, isMainFrame, &cancel);
     return !cancel;
 }
@@ -638,6 +731,7 @@ bool WebPane::setHtmlAndWait(const QString& html, const QUrl& baseUrl, qint64 ti
     const quint64 serial = m_loadSerial;
     markRequested();
     ++m_ownWrites;
+    m_programDocument = true;
     m_page->setHtml(html, baseUrl);
     EngineWait engine;
     const bool done = waitUntil([&] { return !self || (self->m_loadSerial != serial && !self->m_loading); }, timeoutMs);
@@ -649,18 +743,21 @@ void WebPane::setInert(bool inert)
     if (inert == m_inert)
         return;
     m_inert = inert;
+    if (!inert)
+        m_loadFilter->setFilter(false, {});
     // Set before the next document is created, so that it starts with script off or on.
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !inert);
-    m_page->setWebChannel(inert ? nullptr : m_channel, QWebEngineScript::MainWorld);
+    m_page->setWebChannel(inert ? nullptr : m_channel, kPaneWorld);
 }
 
 bool WebPane::isInert() const { return m_inert; }
 
-bool WebPane::writeInertDocument(const QString& html, qint64 timeoutMs)
+bool WebPane::writeInertDocument(const QString& html, const QStringList& loadSites, qint64 timeoutMs)
 {
     // Writing into a blank page, as for a large ordinary document, would take script.
     if (html.toUtf8().toPercentEncoding().size() > kSetHtmlLimit)
         return false;
+    m_loadFilter->setFilter(true, loadSites);
     setInert(true);
     return setHtmlAndWait(html, QUrl(), timeoutMs);
 }
@@ -679,10 +776,12 @@ bool WebPane::writeDocument(const QString& html, const QUrl& baseUrl, qint64 tim
     if (baseUrl.isValid())
         text.prepend(QStringLiteral("<base href=\"%1\">").arg(baseUrl.toString(QUrl::FullyEncoded)));
     bool ok = false;
-    const QVariant done = evaluate(QStringLiteral("document.open();document.write(%1);document.close();"
-                                                  "window.__qemPane&&window.__qemPane.bind();true")
-                                       .arg(jsString(text)),
+    const QVariant done = evaluate(QStringLiteral("document.open();document.write(%1);document.close();true").arg(jsString(text)),
                                    &ok, timeoutMs);
+    m_programDocument = true;
+    // document.open() dropped the pane's handlers: bind them again (scripts run in order).
+    m_page->runJavaScript(QStringLiteral("window.__qemKeys&&window.__qemKeys.bind()"), QWebEngineScript::MainWorld);
+    m_page->runJavaScript(QStringLiteral("window.__qemPane&&window.__qemPane.bind()"), kPaneWorld);
     return ok && done.toBool();
 }
 
@@ -696,11 +795,17 @@ QVariant WebPane::evaluate(const QString& script, bool* ok, qint64 timeoutMs)
     };
     auto answer = std::make_shared<Answer>();
     // With the page's script off, the program still reads the document from a world of its own.
-    const quint32 world = m_inert ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
-    m_page->runJavaScript(script, world, [answer](const QVariant& v) {
-        answer->done = true;
-        answer->value = v;
-    });
+    if (m_inert) {
+        m_page->runJavaScript(script, kPaneWorld, [answer](const QVariant& v) {
+            answer->done = true;
+            answer->value = v;
+        });
+    } else {
+        runAsProgram(script, [answer](const QVariant& v) {
+            answer->done = true;
+            answer->value = v;
+        });
+    }
     EngineWait engine;
     waitUntil([answer] { return answer->done; }, timeoutMs);
     if (ok)
@@ -874,6 +979,15 @@ bool WebPane::execCommand(const QString& command, const QVariant& argument)
         reload();
         return true;
     }
+    // The clipboard is the engine's business: the page's script has no access to it.
+    static const std::pair<const char*, QWebEnginePage::WebAction> editing[] = {
+        {"Copy", QWebEnginePage::Copy}, {"Cut", QWebEnginePage::Cut}, {"Paste", QWebEnginePage::Paste}};
+    for (const auto& [name, action] : editing) {
+        if (command.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            m_page->triggerAction(action);
+            return true;
+        }
+    }
     const QString arg = argument.isValid() ? jsString(argument.toString()) : QStringLiteral("undefined");
     return runWrite(QStringLiteral("(function(){try{return document.execCommand(%1,false,%2);}catch(e){return false;}})()")
                         .arg(jsString(command), arg));
@@ -886,7 +1000,31 @@ bool WebPane::setScrollTop(int top)
                         .arg(top));
 }
 
-void WebPane::runScript(const QString& script) { m_page->runJavaScript(script, QWebEngineScript::MainWorld); }
+void WebPane::runScript(const QString& script) { runAsProgram(script, {}); }
+
+void WebPane::runAsProgram(const QString& script, const std::function<void(const QVariant&)>& answer)
+{
+    // The page runs scripts in the order given: the pane's script knows that an event raised
+    // in between is the program's.
+    m_page->runJavaScript(QStringLiteral("window.__qemPane&&window.__qemPane.program(true)"), kPaneWorld);
+    if (answer)
+        m_page->runJavaScript(script, QWebEngineScript::MainWorld, answer);
+    else
+        m_page->runJavaScript(script, QWebEngineScript::MainWorld);
+    m_page->runJavaScript(QStringLiteral("window.__qemPane&&window.__qemPane.program(false)"), kPaneWorld);
+}
+
+bool WebPane::inputReportsFrom(const QUrl& pageUrl) const
+{
+    // The program's own documents: those it wrote, and its pages on this computer (no page
+    // from the web can take the pane to a local file).
+    if (m_programDocument || pageUrl.isLocalFile())
+        return true;
+    for (const QString& site : m_inputs.sites)
+        if (!site.trimmed().isEmpty() && sameSite(pageUrl, QUrl(site.trimmed())))
+            return true;
+    return false;
+}
 
 // --- Printing ---
 
@@ -915,17 +1053,22 @@ bool WebPane::printToPdf(const QString& filePath, qint64 timeoutMs)
 
 // --- Page behaviour ---
 
-QString WebPane::behaviourJson() const
+static QJsonArray keyRulesJson(const KeyRules& rules)
 {
     QJsonArray keys;
-    for (const KeyRule& r : m_keyRules) {
+    for (const KeyRule& r : rules) {
         keys.append(QJsonObject{{QStringLiteral("key"), r.keyCode},
                                 {QStringLiteral("ctrl"), r.onlyWithCtrl},
                                 {QStringLiteral("action"), int(r.action)},
                                 {QStringLiteral("replacement"), r.replacement},
                                 {QStringLiteral("cancelDefault"), r.cancelDefault}});
     }
-    const QJsonObject cfg{{QStringLiteral("keys"), keys},
+    return keys;
+}
+
+QString WebPane::behaviourJson() const
+{
+    const QJsonObject cfg{{QStringLiteral("keys"), keyRulesJson(m_keyRules)},
                           {QStringLiteral("typing"), m_typing},
                           {QStringLiteral("select"), m_selection},
                           {QStringLiteral("drag"), m_drag},
@@ -940,23 +1083,31 @@ QString WebPane::behaviourJson() const
 void WebPane::applyBehaviour()
 {
     const QString cfg = behaviourJson();
+    const QString keys = QString::fromUtf8(QJsonDocument(keyRulesJson(m_keyRules)).toJson(QJsonDocument::Compact));
     // Later documents get the rules when they are created, before any of their own scripts.
     QString source = QString::fromUtf8(kPaneScript);
     source.replace(QStringLiteral("%CONFIG%"), cfg);
     source.replace(QStringLiteral("%CHANNEL%"), channelScript());
+    QString keySource = QString::fromUtf8(kKeyScript);
+    keySource.replace(QStringLiteral("%KEYS%"), keys);
     QWebEngineScriptCollection& scripts = m_page->scripts();
-    for (const QWebEngineScript& old : scripts.find(kScriptName))
-        scripts.remove(old);
-    QWebEngineScript script;
-    script.setName(kScriptName);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(source);
-    scripts.insert(script);
+    for (const QString& name : {kScriptName, kKeyScriptName})
+        for (const QWebEngineScript& old : scripts.find(name))
+            scripts.remove(old);
+    const auto add = [&scripts](const QString& name, const QString& code, quint32 world) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(world);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(code);
+        scripts.insert(script);
+    };
+    add(kScriptName, source, kPaneWorld);
+    add(kKeyScriptName, keySource, QWebEngineScript::MainWorld);
     // The current document takes them at once.
-    m_page->runJavaScript(QStringLiteral("window.__qemPane&&window.__qemPane.configure(%1)").arg(cfg),
-                          QWebEngineScript::MainWorld);
+    m_page->runJavaScript(QStringLiteral("window.__qemKeys&&window.__qemKeys.configure(%1)").arg(keys), QWebEngineScript::MainWorld);
+    m_page->runJavaScript(QStringLiteral("window.__qemPane&&window.__qemPane.configure(%1)").arg(cfg), kPaneWorld);
 }
 
 void WebPane::setKeyRules(const KeyRules& rules)

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QWebChannel;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
@@ -70,11 +72,15 @@ KeyRules blockedKeyRules();
 // program (inputClicked) and its default (a box ticked, a form sent) is cancelled in the page,
 // except for the ids in `keep` and, with `keepInsideForm`, for an INPUT that has a FORM among its
 // ten nearest ancestors (one of them is a form or holds one). Without `report` INPUT clicks stay
-// the page's own.
+// the page's own. Clicks are reported only from the pages of `sites` (base addresses of the
+// service: scheme, host and port must match), from the program's local page files and from
+// documents the program wrote or a blank page it opened; any other page's INPUT clicks are
+// decided alike but never reported.
 struct InputRules {
     bool report = false;
     QStringList keep;
     bool keepInsideForm = false;
+    QStringList sites;
 
     friend bool operator==(const InputRules&, const InputRules&) = default;
 };
@@ -98,6 +104,7 @@ struct ContextMenuEvent {
 
 class WebPanePage;
 class WebPaneBridge;
+class InertLoadFilter;
 
 // An embedded browser pane: navigation (with form posts), documents written by the program,
 // synchronous reads and writes of the document, printing, and the page events the windows
@@ -135,11 +142,13 @@ public:
     // address, those of the blank page it is written into); the program is not asked.
     bool writeDocument(const QString& html, const QUrl& baseUrl = {}, qint64 timeoutMs = 30000);
     // Shows a document from outside (a saved file) inert: script off, the program's channel
-    // closed, from an opaque origin (neither a local file nor the service), and every
-    // navigation it asks for (a link, a refresh) refused without a word to the program. Reads
-    // still work. The program's next navigation or written document makes the pane ordinary
-    // again. False when the document did not complete or is too large to be written whole.
-    bool writeInertDocument(const QString& html, qint64 timeoutMs = 30000);
+    // closed, from an opaque origin (neither a local file nor the service), every navigation it
+    // asks for (a link, a refresh) refused without a word to the program, and nothing it
+    // names (pictures, style sheets) fetched but from `loadSites` (base addresses: scheme,
+    // host and port must match). Reads still work. The program's next navigation or written
+    // document makes the pane ordinary again. False when the document did not complete or is
+    // too large to be written whole.
+    bool writeInertDocument(const QString& html, const QStringList& loadSites = {}, qint64 timeoutMs = 30000);
     bool isInert() const;
 
     // --- Synchronous reads (a pumped wait on the page's script; empty on failure) ---
@@ -170,7 +179,9 @@ public:
     // "Refresh" reloads the page. Returns the command's own answer.
     bool execCommand(const QString& command, const QVariant& argument = {});
     bool setScrollTop(int top);
-    // Runs a script without waiting for it.
+    // Runs a script without waiting for it. The page's own script sees it (it runs in the
+    // page's world, as evaluate does); the events it raises count as the member's (a click
+    // the program makes for him). Events the page's own script raises are never reported.
     void runScript(const QString& script);
 
     // --- Element operations (one round trip each; elements found by id, else by name) ---
@@ -256,6 +267,8 @@ private:
     // Runs one element operation of the page's fixed set with its arguments as a JSON array.
     QVariant elementOperation(const QString& operation, const QJsonArray& arguments, bool* ok = nullptr);
     QString readText(const QString& script);
+    void runAsProgram(const QString& script, const std::function<void(const QVariant&)>& answer);
+    bool inputReportsFrom(const QUrl& pageUrl) const;
 
     // Page and bridge callbacks.
     bool onNavigationRequest(const QUrl& url, bool isMainFrame);
@@ -269,6 +282,8 @@ private:
     WebPaneBridge* m_bridge = nullptr;
     QWebChannel* m_channel = nullptr;
     bool m_inert = false;
+    InertLoadFilter* m_loadFilter = nullptr;
+    bool m_programDocument = false; // the document was written by the program (or is its blank page)
 
     KeyRules m_keyRules;
     bool m_typing = true;

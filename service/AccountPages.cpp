@@ -34,8 +34,9 @@ using Values = ClientContext::Values;
 
 constexpr qint64 kPrintFee = 5;
 constexpr qint64 kTransferFloor = 10;
-// Card passwords are locked like logins: this many wrong tries within the window, per card and
-// per member, and the card page refuses every try until the window has passed.
+// Card passwords are locked like logins: this many wrong tries within the window lock the card
+// for the member who made them, and lock that member for every card; the card page refuses his
+// tries until the window has passed. Another member's tries never lock a card for its holder.
 constexpr int kCardLockTries = 5;
 constexpr qint64 kCardLockSeconds = 15 * 60;
 
@@ -71,7 +72,7 @@ bool acceptableEmail(const QString& email)
 }
 
 // The keys under which wrong card passwords are counted (names of members never hold "#").
-QString cardKey(const QString& serial) { return QStringLiteral("#card ") + serial; }
+QString cardKey(const QString& serial, qint64 member) { return QStringLiteral("#card ") + serial + QLatin1Char(' ') + QString::number(member); }
 QString cardMemberKey(qint64 member) { return QStringLiteral("#card member ") + QString::number(member); }
 
 // Tops up a member's account with a prepaid card, counting wrong tries per card and per member.
@@ -80,16 +81,16 @@ Store::CardUse topUp(ClientContext& context, qint64 member, const QString& seria
     Store& store = context.store();
     const qint64 nowSecs = ClientContext::now().toSecsSinceEpoch();
     const qint64 since = nowSecs - kCardLockSeconds;
-    if (store.loginFailures(cardKey(serial), since) >= kCardLockTries ||
+    if (store.loginFailures(cardKey(serial, member), since) >= kCardLockTries ||
         store.loginFailures(cardMemberKey(member), since) >= kCardLockTries)
         return Store::CardUse::WrongPassword;
     const Store::CardUse use = store.useCard(member, serial, password, ClientContext::nowText(), value);
     if (use == Store::CardUse::WrongPassword || use == Store::CardUse::NoCard) {
         if (use == Store::CardUse::WrongPassword)
-            store.recordLoginFailure(cardKey(serial), nowSecs);
+            store.recordLoginFailure(cardKey(serial, member), nowSecs);
         store.recordLoginFailure(cardMemberKey(member), nowSecs);
     } else if (use == Store::CardUse::ToppedUp) {
-        store.clearLoginFailures(cardKey(serial));
+        store.clearLoginFailures(cardKey(serial, member));
         store.clearLoginFailures(cardMemberKey(member));
     }
     return use;

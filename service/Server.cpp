@@ -260,6 +260,21 @@ private:
 
 thread_local int HttpServer::t_socket = -1;
 
+// The address of a connection's peer, as text; empty when it has none.
+std::string peerAddressOf(int fd)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr, text, sizeof text);
+    else if (peer.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr, text, sizeof text);
+    return text;
+}
+
 // Shuts down the connections this process accepted on `localPort` (from `remotePort`, or all
 // with -1): a worker idling on a kept-alive connection only notices a stop when its connection
 // ends.
@@ -402,12 +417,32 @@ QString sessionTag(const QString& session)
     return QString::fromLatin1(QCryptographicHash::hash(session.toLatin1(), QCryptographicHash::Sha256).toHex().left(12));
 }
 
+// A text on one printable line: line breaks as \r and \n, every other control character (a
+// zero byte among them) as \xHH or \uHHHH.
+static QString oneLine(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\r')
+            out += QLatin1String("\\r");
+        else if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u < 0x20 || u == 0x7f)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if ((u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 void printLine(const QString& text)
 {
-    QString line = text;
-    line.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    line += QLatin1Char('\n');
-    std::fputs(line.toUtf8().constData(), stdout);
+    const QByteArray line = (oneLine(text) + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
 }
 
@@ -432,8 +467,7 @@ QString LogEntry::line() const
     text += QStringLiteral(" -> %1").arg(status);
     if (!fault.isEmpty())
         text += QStringLiteral(" [%1]").arg(fault);
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text;
+    return oneLine(text);
 }
 
 QJsonObject LogEntry::toJson() const
@@ -506,6 +540,8 @@ struct Server::Private {
     // counted.
     struct Connection {
         std::chrono::steady_clock::time_point since;
+        std::chrono::steady_clock::time_point first; // when it was first seen
+        std::string address;                          // the peer's
         bool answering = false;
         bool seen = false;
     };
@@ -515,6 +551,15 @@ struct Server::Private {
     std::condition_variable watchdogWake;
     std::thread watchdog;
     bool watchdogStop = false;
+    std::atomic<bool> accepted{false}; // a connection came in since the watchdog last looked
+
+    // A connection was accepted: the watchdog looks at once, so that the connections of an
+    // address over its limit go before they hold workers for long.
+    void noteAccepted()
+    {
+        accepted = true;
+        watchdogWake.notify_one();
+    }
 
     void watchConnections()
     {
@@ -523,25 +568,42 @@ struct Server::Private {
                                                                     std::chrono::milliseconds(250));
         std::unique_lock<std::mutex> lock(connectionsMutex);
         while (!watchdogStop) {
-            watchdogWake.wait_for(lock, interval, [this] { return watchdogStop; });
+            watchdogWake.wait_for(lock, interval, [this] { return watchdogStop || accepted.load(); });
             if (watchdogStop)
                 break;
+            accepted = false;
             const auto now = std::chrono::steady_clock::now();
             for (auto& c : connections)
                 c.second.seen = false;
+            // The connections being read, by peer address: when and which.
+            std::map<std::string, std::vector<std::pair<std::chrono::steady_clock::time_point, int>>> reading;
             forEachSocketOn(port.load(), [&](int fd, int peerPort) {
                 if (peerPort < 0)
                     return;
                 auto [it, added] = connections.try_emplace({peerPort, fd});
-                if (added)
+                if (added) {
                     it->second.since = now;
+                    it->second.first = now;
+                    it->second.address = peerAddressOf(fd);
+                }
                 it->second.seen = true;
                 it->second.answering = answeringPorts.count(peerPort) > 0;
-                if (it->second.answering)
+                if (it->second.answering) {
                     it->second.since = now;
-                else if (now - it->second.since > deadline)
+                } else if (now - it->second.since > deadline) {
                     ::shutdown(fd, SHUT_RDWR);
+                } else {
+                    reading[it->second.address].push_back({it->second.first, fd});
+                }
             });
+            const size_t limit = size_t(std::max(0, options.connectionsPerAddress));
+            for (auto& [address, held] : reading) {
+                if (limit == 0 || held.size() <= limit)
+                    continue;
+                std::sort(held.begin(), held.end());
+                for (size_t i = limit; i < held.size(); ++i)
+                    ::shutdown(held[i].second, SHUT_RDWR);
+            }
             for (auto it = connections.begin(); it != connections.end();)
                 it = it->second.seen ? std::next(it) : connections.erase(it);
         }
@@ -755,7 +817,20 @@ int Server::Private::runListener(std::unique_ptr<HttpServer>& http, std::thread&
     http->set_tcp_nodelay(true);
     http->set_payload_max_length(size_t(std::max<qint64>(0, d->options.maxBodyBytes)));
     const size_t workers = size_t(std::max(2, d->options.workerThreads));
-    http->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    // Each accepted connection is handed to the pool here: the watchdog hears of it.
+    class WatchedPool : public httplib::ThreadPool {
+    public:
+        WatchedPool(size_t n, Private* owner) : httplib::ThreadPool(n), m_owner(owner) {}
+        void enqueue(std::function<void()> fn) override
+        {
+            httplib::ThreadPool::enqueue(std::move(fn));
+            m_owner->noteAccepted();
+        }
+
+    private:
+        Private* m_owner;
+    };
+    http->new_task_queue = [workers, d] { return new WatchedPool(workers, d); };
     // Called once an answer is written, on the worker that wrote it.
     http->set_logger([d](const httplib::Request& req, const httplib::Response&) { d->endAnswer(req.remote_port); });
 

@@ -35,6 +35,9 @@ struct ServerOptions {
     qint64 maxBodyBytes = 8 * 1024 * 1024; // a larger request body is refused with 413
     int readDeadlineMs = 10000;            // a request not read whole by then loses its connection
     int workerThreads = 64;                // connections served at the same time
+    // Connections one peer address may hold while their requests are read; the newest beyond
+    // it are closed at once, so that one address cannot hold the workers (0: no limit).
+    int connectionsPerAddress = 32;
     int logEntries = 5000;                 // the request log keeps the newest entries ...
     qint64 logBytes = 8 * 1024 * 1024;     // ... within this many bytes of text
     int sessionIdleSeconds = 30 * 60;      // a session unused this long is ended

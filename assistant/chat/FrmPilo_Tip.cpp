@@ -1,5 +1,6 @@
 #include "assistant/chat/FrmPilo_Tip.h"
 
+#include "platform/SiteAddress.h"
 #include "assistant/core/PiloGlobals.h"
 #include "assistant/frame/FrmPilo_WB.h"
 #include "common/LangWrap.h"
@@ -76,7 +77,7 @@ void routeTipLink(const QString& outerHtml)
     if (address.isEmpty())
         return;
     const QString base = globals().BaseURL;
-    if (address.contains(QLatin1String(".asp")) && !base.isEmpty() && address.contains(base)) {
+    if (address.contains(QLatin1String(".asp")) && platform::isServiceAddress(address, {base})) {
         if (!(g_seams.infoLinkShow && g_seams.infoLinkShow(address, true)))
             openClosingAddress(address);
         return;

@@ -1,5 +1,6 @@
 #include "assistant/core/Mdl2008.h"
 
+#include "platform/SiteAddress.h"
 #include "assistant/core/PiloGlobals.h"
 #include "common/EmailCheck.h"
 #include "common/ErrorReport.h"
@@ -21,8 +22,7 @@ bool IsForeignUrl(const QString& address)
 bool IsServiceUrl(const QString& address)
 {
     const PiloGlobals& g = globals();
-    return (!g.BaseURL.isEmpty() && address.contains(g.BaseURL)) || (!g.ChatWebURL.isEmpty() && address.contains(g.ChatWebURL)) ||
-           address == QLatin1String("about:blank");
+    return platform::isServiceAddress(address, {g.BaseURL, g.ChatWebURL}) || address == QLatin1String("about:blank");
 }
 
 bool IsNotErrorPage(const QString& pageText)

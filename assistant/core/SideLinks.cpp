@@ -1,5 +1,6 @@
 #include "assistant/core/SideLinks.h"
 
+#include "platform/SiteAddress.h"
 #include "platform/WebPane.h"
 
 namespace pilo {
@@ -33,7 +34,7 @@ SideRoute routeSideLink(SidePage page, const QString& outerHtml, const QString& 
     case SidePage::BookList:
         if (has("/2005/book/index.asp"))
             r.target = SideRoute::ListPane;
-        else if (has(".asp") && !baseUrl.isEmpty() && a.contains(baseUrl))
+        else if (has(".asp") && platform::isServiceAddress(a, {baseUrl}))
             r.target = has("/book/goto.asp") ? SideRoute::ContentPane : SideRoute::WebWindow;
         else
             r.target = SideRoute::SystemBrowser;

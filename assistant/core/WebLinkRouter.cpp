@@ -1,6 +1,7 @@
 #include "assistant/core/WebLinkRouter.h"
 
 #include "assistant/core/Mdl2008.h"
+#include "platform/SiteAddress.h"
 #include "platform/WebPane.h"
 
 #include <QRegularExpression>
@@ -85,7 +86,7 @@ QString linkText(const QString& outerHtml)
 }
 
 LinkRoute routeWebWindowLink(const QString& tagName, const QString& outerHtml, const QString& documentUrl,
-                             const QString& chatWebUrl, qint64 ownIndex)
+                             const QString& baseUrl, const QString& chatWebUrl, qint64 ownIndex)
 {
     if (tagName.compare(QLatin1String("INPUT"), Qt::CaseInsensitive) == 0)
         return route(LinkRoute::None, {}, {}, true);
@@ -109,30 +110,34 @@ LinkRoute routeWebWindowLink(const QString& tagName, const QString& outerHtml, c
         return {};
     address = LegacyHostReplace(address);
     const QString text = linkText(outerHtml);
-
-    if (address.contains(QLatin1String("/zub/")) || address.contains(QLatin1String("/test/index.asp")))
-        return route(LinkRoute::SecondLine, address, text);
+    const QString given = address;
     if (address.startsWith(QLatin1Char('/'))) {
         const qsizetype slash = documentUrl.indexOf(QLatin1Char('/'), 9);
         address = (slash < 0 ? documentUrl : documentUrl.left(slash)) + address;
     } else if (!beginsWithHttp(address)) {
         address = upToLastSlash(documentUrl) + address;
     }
+    // The program's own routes are taken only for the service's addresses; any other site's
+    // page with the same path opens as a page.
+    const QStringList service{baseUrl, chatWebUrl};
+    const auto has = [&](const char* marker) { return platform::servicePathHas(address, service, QLatin1String(marker)); };
+    if (has("/zub/") || has("/test/index.asp"))
+        return route(LinkRoute::SecondLine, given, text);
     if (address.endsWith(QLatin1Char('#')))
         return route(LinkRoute::None, address.chopped(1), text, true);
-    if (address.contains(QLatin1String("/qem/about/")) || address.contains(QLatin1String("/qem/pri/about/")))
+    if (has("/qem/about/") || has("/qem/pri/about/"))
         return route(LinkRoute::CardOffer, address, text);
-    if (address.contains(QLatin1String("/fee/dedizu/xw.asp")))
+    if (has("/fee/dedizu/xw.asp"))
         return route(LinkRoute::None, address, text);
-    if (!chatWebUrl.isEmpty() && address.contains(chatWebUrl) && address.contains(QLatin1String("resshow.asp?id=")))
+    if (platform::isServiceAddress(address, QStringList{chatWebUrl}) && address.contains(QLatin1String("resshow.asp?id=")))
         return route(LinkRoute::Pump, address, text, true);
-    if (address.contains(QLatin1String("/class/regit.asp")))
+    if (has("/class/regit.asp"))
         return route(LinkRoute::StateToSub, address, text);
-    if (address.contains(QLatin1String("/2005/music/")) && !address.contains(QLatin1String("/dr.asp?")))
+    if (has("/2005/music/") && !address.contains(QLatin1String("/dr.asp?")))
         return route(LinkRoute::Music, address, text);
-    if (address.contains(QLatin1String("/2005/events/body.asp")))
+    if (has("/2005/events/body.asp"))
         return route(LinkRoute::Body, address, text);
-    if (address.contains(QLatin1String("/2005/online/askforhelp.asp")))
+    if (has("/2005/online/askforhelp.asp"))
         return route(LinkRoute::AskForHelp, address, text);
     if (address.contains(QLatin1String("/2008/ie/paper")) || address.contains(QLatin1String("/2008/ie/image"))) {
         // Posted to the host of the page shown now, whatever host the link names.
@@ -142,9 +147,9 @@ LinkRoute routeWebWindowLink(const QString& tagName, const QString& outerHtml, c
                                QString::number(ownIndex);
         return route(LinkRoute::PostHere, posted, text);
     }
-    if (address.contains(QLatin1String("/group/private/exit.asp")))
+    if (has("/group/private/exit.asp"))
         return route(LinkRoute::CloseWindow, address, text);
-    if (address.contains(QLatin1String("/xw_end.asp")))
+    if (has("/xw_end.asp"))
         return route(LinkRoute::EndLibrary, address, text);
     if (!blank && !script)
         return route(LinkRoute::OpenHere, address, text);
@@ -170,13 +175,16 @@ LinkRoute routeMainPaneLink(const QString& tagName, const QString& outerHtml, co
     if (address.endsWith(QLatin1Char('#')))
         return route(LinkRoute::None, address.chopped(1), text);
     address = LegacyHostReplace(address);
-    const auto has = [&](const char* part) { return address.contains(QLatin1String(part)); };
-    const bool service = (!baseUrl.isEmpty() && address.contains(baseUrl)) || (!chatWebUrl.isEmpty() && address.contains(chatWebUrl));
+    // Every route but the system browser is the service's: decided on the parsed address,
+    // with the markers read in its path.
+    const QStringList bases{baseUrl, chatWebUrl};
+    const bool service = platform::isServiceAddress(address, bases);
+    const auto has = [&](const char* part) { return platform::servicePathHas(address, bases, QLatin1String(part)); };
     if (has("/kyx") || has("/test/index.asp"))
         return route(LinkRoute::SecondLine, address, text);
     if (has("/qem/about/"))
         return route(LinkRoute::CardOffer, address, text);
-    if (has("/js_asp_gb/") || has("/alipay/") || !has(".asp") || !service)
+    if (!service || has("/js_asp_gb/") || has("/alipay/") || !has(".asp"))
         return route(LinkRoute::SystemBrowser, address, text);
     if (has("/fee/dedizu/xw.asp"))
         return route(LinkRoute::None, address, text);

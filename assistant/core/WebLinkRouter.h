@@ -39,9 +39,11 @@ QString linkText(const QString& outerHtml);
 QString linkWithTarget(const QString& outerHtml, const QString& target);
 
 // The one-page web window's router: the clicked element's tag and outer HTML, the document's
-// address, the chat web base and the member's own index.
+// address, the service's and the chat's web bases and the member's own index. The program's
+// own routes (second line, card offer, music, closing, ending) are taken only for addresses of
+// the service (platform/SiteAddress.h).
 LinkRoute routeWebWindowLink(const QString& tagName, const QString& outerHtml, const QString& documentUrl,
-                             const QString& chatWebUrl, qint64 ownIndex);
+                             const QString& baseUrl, const QString& chatWebUrl, qint64 ownIndex);
 
 // The main window pane's router (an INPUT is the page's business and is not asked here).
 LinkRoute routeMainPaneLink(const QString& tagName, const QString& outerHtml, const QString& documentUrl,

@@ -1,5 +1,6 @@
 #include "assistant/frame/FrmPilo_WB.h"
 
+#include "platform/SiteAddress.h"
 #include "assistant/chat/FrmPilo_Tip.h"
 #include "assistant/core/Mdl2008.h"
 #include "assistant/core/MeInfo.h"
@@ -111,7 +112,8 @@ LinkRoute FrmPilo_WB::linkClicked(const QString& outerHtml)
 {
     LinkRoute route;
     try {
-        route = routeWebWindowLink(QStringLiteral("A"), outerHtml, WB->url().toString(), globals().ChatWebURL, meInfo().index);
+        route = routeWebWindowLink(QStringLiteral("A"), outerHtml, WB->url().toString(), globals().BaseURL, globals().ChatWebURL,
+                                   meInfo().index);
         carryOut(route);
     } catch (const common::Error& e) {
         common::errReport(QStringLiteral("FrmPilo_WB_mdocDocument_onclick"), e, QString());
@@ -349,7 +351,7 @@ void FrmPilo_WB::documentCompleted(const QUrl& url)
         }
         if (address == cardPayResultUrl() && cardStep(WB->documentText()))
             return;
-        if (!globals().BaseURL.isEmpty() && address.contains(globals().BaseURL)) {
+        if (platform::isServiceAddress(url, {globals().BaseURL})) {
             if (globals().language == 2) {
                 const QString html = WB->bodyHtml();
                 WB->setBodyHtml(QString());

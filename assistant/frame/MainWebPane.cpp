@@ -1,5 +1,6 @@
 #include "assistant/frame/MainWebPane.h"
 
+#include "platform/SiteAddress.h"
 #include "assistant/core/Mdl2008.h"
 #include "assistant/core/MeInfo.h"
 #include "assistant/core/PiloGlobals.h"
@@ -94,7 +95,10 @@ bool mainPaneDocumentComplete(platform::WebPane* pane, const QUrl& url)
 {
     const QString address = url.toString();
     const PiloGlobals& g = globals();
-    const bool service = (!g.BaseURL.isEmpty() && address.contains(g.BaseURL)) || (!g.ChatWebURL.isEmpty() && address.contains(g.ChatWebURL));
+    const bool service = platform::isServiceAddress(url, {g.BaseURL, g.ChatWebURL});
+    // The service's addresses may have moved since the pane was made (the chat's web base).
+    if (pane->inputRules() != mainPaneInputRules())
+        pane->setInputRules(mainPaneInputRules());
     if (address != QLatin1String("about:blank") && (!service || !IsNotErrorPage(pane->documentText()))) {
         pane->navigate(QUrl(QStringLiteral("about:blank")));
         return false;
@@ -183,6 +187,7 @@ platform::InputRules mainPaneInputRules()
     platform::InputRules rules;
     rules.report = true;
     rules.keepInsideForm = true;
+    rules.sites = {globals().BaseURL, globals().ChatWebURL};
     return rules;
 }
 

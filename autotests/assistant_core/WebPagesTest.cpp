@@ -65,15 +65,24 @@ TEST(AssistantWebRouter, EveryRowOfTheWebWindowRouter)
          "http://127.0.0.1:8800/a.asp", false},
         {"A", "<a href=\"#\" onclick=\"go()\">no return</a>", LinkRoute::None, "", false},
         {"A", "<a href=\"a.asp?x=1&amp;y=2\">amp</a>", LinkRoute::OpenHere, "http://127.0.0.1:8800/2005/ques/a.asp?x=1&y=2", false},
+        // The program's own routes are the service's alone: another site with the same path
+        // (or the service's address in its query or host name) opens as a page.
+        {"A", "<a href=\"http://evil.example/xw_end.asp\">e</a>", LinkRoute::OpenHere, "http://evil.example/xw_end.asp", false},
+        {"A", "<a href=\"http://127.0.0.1:8800.evil.example/xw_end.asp\">e</a>", LinkRoute::OpenHere,
+         "http://127.0.0.1:8800.evil.example/xw_end.asp", false},
+        {"A", "<a href=\"http://evil.example/zub/start.asp\">z</a>", LinkRoute::OpenHere, "http://evil.example/zub/start.asp", false},
+        {"A", "<a href=\"http://evil.example/group/private/exit.asp?u=http://127.0.0.1:8800\">x</a>", LinkRoute::OpenHere,
+         "http://evil.example/group/private/exit.asp?u=http://127.0.0.1:8800", false},
+        {"A", "<a href=\"http://evil.example/qem/about/card.asp\">c</a>", LinkRoute::OpenHere, "http://evil.example/qem/about/card.asp", false},
     };
     for (const Case& c : cases) {
-        const LinkRoute r = routeWebWindowLink(QString::fromUtf8(c.tag), QString::fromUtf8(c.html), page, kChat, 1000001);
+        const LinkRoute r = routeWebWindowLink(QString::fromUtf8(c.tag), QString::fromUtf8(c.html), page, kBase, kChat, 1000001);
         EXPECT_EQ(r.action, c.action) << c.html;
         EXPECT_EQ(r.result, c.result) << c.html;
         if (c.action != LinkRoute::None || c.result)
             EXPECT_EQ(r.address, QString::fromUtf8(c.address)) << c.html;
     }
-    EXPECT_EQ(routeWebWindowLink("A", "<a target=_blank href=\"/a.asp\"><b>新</b>窗口&amp;页</a>", page, kChat, 1).text, "新窗口&页");
+    EXPECT_EQ(routeWebWindowLink("A", "<a target=_blank href=\"/a.asp\"><b>新</b>窗口&amp;页</a>", page, kBase, kChat, 1).text, "新窗口&页");
 }
 
 TEST(AssistantWebRouter, EveryRowOfTheMainPaneRouter)
@@ -104,6 +113,14 @@ TEST(AssistantWebRouter, EveryRowOfTheMainPaneRouter)
         {"<a href=\"x.asp?id=9\">same</a>", LinkRoute::PostInPlace, "http://127.0.0.1:8800/2012/xw/x.asp?id=9"},
         {"<a target=_blank href=\"x.asp?id=9\">same</a>", LinkRoute::NewWindow, "http://127.0.0.1:8800/2012/xw/x.asp?id=9"},
         {"<a href=\"y.asp?id=9\">other</a>", LinkRoute::NewWindow, "http://127.0.0.1:8800/2012/xw/y.asp?id=9"},
+        // Foreign addresses go to the member's browser, whatever service address or marker
+        // they carry.
+        {"<a href=\"http://evil.example/p.asp?u=http://127.0.0.1:8800\">q</a>", LinkRoute::SystemBrowser,
+         "http://evil.example/p.asp?u=http://127.0.0.1:8800"},
+        {"<a href=\"http://127.0.0.1:8800.evil.example/a.asp\">h</a>", LinkRoute::SystemBrowser, "http://127.0.0.1:8800.evil.example/a.asp"},
+        {"<a href=\"http://evil.example/kyx/x.asp\">k</a>", LinkRoute::SystemBrowser, "http://evil.example/kyx/x.asp"},
+        {"<a href=\"http://evil.example/qem/about/card.asp\">c</a>", LinkRoute::SystemBrowser, "http://evil.example/qem/about/card.asp"},
+        {"<a href=\"http://evil.example/xw_end.asp\">e</a>", LinkRoute::SystemBrowser, "http://evil.example/xw_end.asp"},
     };
     for (const Case& c : cases) {
         const LinkRoute r = routeMainPaneLink("A", QString::fromUtf8(c.html), page, kBase, kChat, 77);

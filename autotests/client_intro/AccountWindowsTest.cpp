@@ -175,13 +175,13 @@ TEST_P(CardAnswers, SendTheRecordAndReadTheBalanceAgainOnlyOnOne)
     ScriptedTips tips;
     auto* w = openWindow<qemm::FrmCard>("FrmCard", &qemm::ShowCardWindow);
     ASSERT_NE(w, nullptr);
-    w->TxtSer()->setText(QStringLiteral("800100200301"));
+    w->TxtSer()->setText(QStringLiteral("807315402968"));
     w->TxtPW()->setText(QStringLiteral("660123"));
     w->PicSubCmd_Click(1);
 
     ASSERT_EQ(page.count(), 1);
     EXPECT_EQ(page.records()[0],
-              QStringLiteral("<SE>800100200301</SE><UI>10001</UI><UN>zhangwei</UN><PW>660123</PW><UP>zw2024pass</UP><WA>WA3816</WA><AG>0</AG>"));
+              QStringLiteral("<SE>807315402968</SE><UI>10001</UI><UN>zhangwei</UN><PW>660123</PW><UP>zw2024pass</UP><WA>WA3816</WA><AG>0</AG>"));
     EXPECT_FALSE(isOpen("FrmCard"));
     // A top-up takes the service's balance, not a sum made locally.
     EXPECT_EQ(qemm::member().Balance, GetParam().toppedUp ? 100 : 7);
@@ -208,7 +208,7 @@ TEST_F(AccountWindows, CardsAtTheServiceChangeBothBalancesOnce)
     EXPECT_TRUE(w->TxtSer()->text().isEmpty());
     EXPECT_EQ(requestCount(QStringLiteral("/qem/pri/qem_card.asp")), 0);
 
-    w->TxtSer()->setText(QStringLiteral("800100200301"));
+    w->TxtSer()->setText(QStringLiteral("807315402968"));
     w->TxtPW()->setText(QStringLiteral("660123"));
     w->PicSubCmd_Click(1);
     EXPECT_EQ(qemm::member().Balance, 150);
@@ -217,7 +217,7 @@ TEST_F(AccountWindows, CardsAtTheServiceChangeBothBalancesOnce)
     // The same card again is refused by the service; nothing changes.
     w = openWindow<qemm::FrmCard>("FrmCard", &qemm::ShowCardWindow);
     ASSERT_NE(w, nullptr);
-    w->TxtSer()->setText(QStringLiteral("800100200301"));
+    w->TxtSer()->setText(QStringLiteral("807315402968"));
     w->TxtPW()->setText(QStringLiteral("660123"));
     w->PicSubCmd_Click(1);
     EXPECT_TRUE(lastBox(tips).contains(QStringLiteral("卡号或密码有错误！充值失败！")));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 using common::cleanHtml;
 
 TEST(HtmlCleaner, NothingThatRunsOrLeavesThePageSurvivesAnySpelling)
@@ -87,4 +90,55 @@ TEST(HtmlCleaner, WithABaseEveryAddressIsAbsolute)
                              "<a href=\"http://host:81/qem/pri/qem_web_exp.asp?id=7#top\">t</a>"
                              "<a href=\"https://other.example/p\">o</a>"
                              "<a href=\"http://host:81/qem/pri/java%3Cembed%3Escript:go()\">j</a>"));
+}
+
+// Cleaning what was cleaned changes nothing: the written text parses back to the same tree.
+// A link inside a link (which a parser never rebuilds) loses its inner tag and keeps its text.
+TEST(HtmlCleaner, CleaningTwiceGivesWhatCleaningOnceGave)
+{
+    const struct {
+        const char* in;
+        const char* out; // empty: only the fixed point is checked
+    } cases[] = {
+        {"<a href=\"/a\"><div><a href=\"/b\">inner</a></div></a>", ""},
+        {"<a href=\"/a\">x<table><tr><td><a href=\"/b\">y</a></td></tr></table></a>",
+         "<a href=\"/a\">x<table><tbody><tr><td>y</td></tr></tbody></table></a>"},
+        {"<a href=\"/a\"><p><a href=\"/b\"><b>bold</b></a></p>tail</a>", ""},
+        {"<a href=1><a href=2>two</a></a>", "<a href=\"1\"></a><a href=\"2\">two</a>"},
+        {"<b><p>para</b>after</p>", ""},
+        {"<table>loose<tr><td>cell</td></tr></table>", ""},
+        {"<nobr><nobr>n</nobr></nobr>", ""},
+        {"<p><div>block</div></p>", ""},
+        {"<ul><li>a<li>b<ul><li>c</ul></ul>", ""},
+        {"<font color=red><table><tr><td>x</font></td></tr></table>", ""},
+        {"<a href=\"/a\"><button><a href=\"/b\">b</a></button></a>", ""},
+        {"<a href=\"/a\"><object><a href=\"/b\">o</a></object></a>", ""},
+        {"<h1><h2>heading</h2></h1>", ""},
+        {"<em><a href=x><strong><div><a href=y>z</a></div></strong></a></em>", ""},
+    };
+    for (const auto& c : cases) {
+        const QString once = cleanHtml(QString::fromUtf8(c.in));
+        EXPECT_EQ(cleanHtml(once).toStdString(), once.toStdString()) << c.in;
+        if (*c.out)
+            EXPECT_EQ(once.toStdString(), c.out) << c.in;
+    }
+
+    // Random markup from a seeded generator: tags opened and closed in any order, stray
+    // brackets, entities and attributes.
+    std::mt19937 random(20261218);
+    const char* const pieces[] = {"<a href=/x>", "</a>", "<div>", "</div>", "<p>", "</p>", "<b>", "</b>", "<i>",
+                                  "</i>", "<table>", "<tr>", "<td>", "</td>", "</tr>", "</table>", "<li>", "<ul>",
+                                  "</ul>", "<nobr>", "</nobr>", "<font color=red>", "</font>", "<span>", "</span>",
+                                  "<h1>", "</h1>", "<button>", "<form>", "</form>", "<select>", "<img src=/i.gif>",
+                                  "<br>", "text", " ", "&amp;", "&lt;", "<", ">", "\"", "'", "<!--", "-->", "<em>",
+                                  "</em>", "<center>", "</center>", "<pre>", "</pre>", "<sup>", "<script>", "</script>"};
+    const int count = int(std::size(pieces));
+    for (int round = 0; round < 3000; ++round) {
+        QString html;
+        const int length = 1 + int(random() % 24);
+        for (int k = 0; k < length; ++k)
+            html += QString::fromUtf8(pieces[random() % unsigned(count)]);
+        const QString once = cleanHtml(html);
+        ASSERT_EQ(cleanHtml(once).toStdString(), once.toStdString()) << html.toStdString();
+    }
 }

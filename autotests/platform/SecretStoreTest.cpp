@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,4 +91,36 @@ TEST(SecretStore, EntriesThatDoNotOpenAreIgnored)
     QFile::setPermissions(store.keyFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     EXPECT_EQ(store.get(kName), kLogin);
     EXPECT_EQ(modeOf(store.keyFile()), mode_t(0600));
+}
+
+TEST(SecretStore, AKeyFileTheUserDoesNotOwnIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SecretStore store(dir.path());
+    ASSERT_TRUE(store.put(kName, kLogin));
+    const QByteArray key = fileBytes(store.keyFile());
+    const QByteArray name = QFile::encodeName(store.keyFile());
+
+    // A link to the right key, in the key's place: not followed, nothing sealed under it.
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere.key");
+    writeBytes(elsewhere, key);
+    ASSERT_TRUE(QFile::remove(store.keyFile()));
+    ASSERT_TRUE(QFile::link(elsewhere, store.keyFile()));
+    EXPECT_FALSE(store.get(kName).has_value());
+    EXPECT_FALSE(store.put(QStringLiteral("other"), QStringLiteral("value")));
+    ASSERT_TRUE(QFile::remove(store.keyFile()));
+
+    // A key file someone else owns (planted before the user's first login): refused, and no
+    // value is sealed under a key its owner knows.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a file to another user";
+    writeBytes(store.keyFile(), key);
+    ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    EXPECT_FALSE(store.get(kName).has_value());
+    EXPECT_FALSE(store.put(QStringLiteral("other"), QStringLiteral("value")));
+    EXPECT_FALSE(fileBytes(store.entriesFile()).contains(QByteArrayLiteral("other").toHex()));
+    // The user's own key again reads as before.
+    ASSERT_EQ(::chown(name.constData(), ::geteuid(), ::getegid()), 0);
+    EXPECT_EQ(store.get(kName), kLogin);
 }

@@ -9,6 +9,7 @@
 #include "platform/WebPane.h"
 #include "secondline/core/Downloads.h"
 #include "secondline/core/MDL_MIDI.h"
+#include "secondline/core/Requests.h"
 #include "secondline/core/ResLibProtocol.h"
 #include "secondline/core/Routines.h"
 #include "secondline/core/ZUB_DLL.h"
@@ -106,6 +107,15 @@ protected:
             }
             return m;
         };
+    }
+    // Signs zhangwei in on the service, as the second line's login does before the maze opens:
+    // the maze's pages answer only the member signed in on the session.
+    void serviceSignIn()
+    {
+        QString answer;
+        ASSERT_TRUE(InetFunc(m_service.baseUrl() + QStringLiteral("/user/login.asp"), answer, nullptr, true, false, false,
+                             QStringLiteral("POST"), 25, QStringLiteral("txtEmail=zhangwei@example.com&txtPw=zw2024pass&txtVersion=1")));
+        ASSERT_EQ(answer, QStringLiteral("True"));
     }
     // Waits for the poller to finish a download.
     static bool downloaded() { return platform::waitUntil([] { return !FrmDllState::loaded(); }, 60000); }
@@ -298,6 +308,7 @@ bool pageHas(FrmMaze& w, const QString& id)
 
 TEST_F(ExtrasRoad, TheMazeRunsTwoPracticesThenLevelsAndUploadsEachSolvedLevel)
 {
+    serviceSignIn();
     extras::openMaze();
     FrmMaze* w = FrmMaze::current();
     ASSERT_TRUE(w);
@@ -430,6 +441,7 @@ TEST_F(ExtrasRoad, TheMazeCanBeLeftFromItsStartPageAndFromAPracticeMaze)
 TEST_F(ExtrasRoad, TheMazeSignInGoesToTheStartPageOrReportsAFailure)
 {
     signIn(true);
+    serviceSignIn();
     extras::openMaze();
     FrmMaze* w = FrmMaze::current();
     ASSERT_TRUE(w);

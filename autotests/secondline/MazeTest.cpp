@@ -103,6 +103,18 @@ TEST(MazeGenerator, WalksBackTrackAndBranchesWithoutAFirstStepAddNothing)
     }
 }
 
+TEST(MazeGenerator, GridsBeyondWhatItBuildsAreRefusedAtOnce)
+{
+    EXPECT_TRUE(gridSupported(kSmallestGrid));
+    EXPECT_TRUE(gridSupported(kLargestGrid));
+    for (const int n : {kLargestGrid + 1, 2000, 2147483647, kSmallestGrid - 1, 0, -15}) {
+        EXPECT_FALSE(gridSupported(n)) << n;
+        const Maze m = generate(seededUniform(7), n, 0);
+        EXPECT_EQ(m.gridSize, 0) << n;
+        EXPECT_TRUE(m.mainPath.isEmpty()) << n;
+    }
+}
+
 TEST(MazeGenerator, CodesOfTheDrawnPictureAgreeWithTheCorridors)
 {
     for (const int n : {10, 15, 25}) {

@@ -17,6 +17,7 @@
 #include <future>
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -402,12 +403,19 @@ namespace {
 // A raw loopback connection, for requests no well-behaved client sends.
 class RawConnection {
 public:
-    // A small receive buffer makes the peer's writes wait for this end's reading.
-    explicit RawConnection(quint16 port, int receiveBuffer = 0)
+    // A small receive buffer makes the peer's writes wait for this end's reading; a source
+    // address other than 127.0.0.1 makes the connection come from another loopback address.
+    explicit RawConnection(quint16 port, int receiveBuffer = 0, const char* source = nullptr)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (receiveBuffer > 0)
             ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (source) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            ::inet_pton(AF_INET, source, &from.sin_addr);
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -510,6 +518,40 @@ TEST(ServiceLimits, ABodyOverTheLimitIsRefusedWithoutBeingKept)
     const httplib::Result within = client.Post("/echo", body, "application/octet-stream");
     ASSERT_EQ(status(within), 200);
     EXPECT_EQ(within->body, std::to_string(body.size()));
+}
+
+TEST(ServiceLimits, ManySlowConnectionsFromOneAddressHoldNoWorkersFromOthers)
+{
+    // The service's own limits: 64 workers, the 10-second read deadline.
+    auto server = limitedServer([](service::ServerOptions&) {});
+    ASSERT_TRUE(server);
+    ASSERT_EQ(server->options().readDeadlineMs, 10000);
+    // Two hundred connections from another loopback address trickle their headers.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server->port(), 0, "127.0.0.2"));
+        ASSERT_TRUE(slow.back()->isOpen());
+        slow.back()->send("GET /echo HTTP/1.1\r\n");
+    }
+    // Normal requests from 127.0.0.1 are answered meanwhile, well within the deadline that
+    // would free the workers otherwise.
+    for (int round = 0; round < 3; ++round) {
+        for (auto& c : slow)
+            c->send("X");
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(status(get(server->port(), "/echo")), 200);
+        std::printf("normal request %d answered in %lld ms beside 200 slow connections\n", round, t.elapsed());
+        EXPECT_LT(t.elapsed(), server->options().readDeadlineMs / 2);
+    }
+    // The address keeps no more connections than its limit.
+    int open = 0;
+    for (auto& c : slow) {
+        bool closed = false;
+        c->receive(5, &closed);
+        open += closed ? 0 : 1;
+    }
+    EXPECT_LE(open, server->options().connectionsPerAddress);
 }
 
 TEST(ServiceLimits, SlowSendersLoseTheirConnectionAndStarveNoOne)
@@ -670,6 +712,18 @@ TEST(ServiceLog, LinesEscapeLineBreaksAndSessionsAppearAsTags)
     EXPECT_FALSE(log[0].line().contains(QLatin1Char('\n')));
     EXPECT_FALSE(log[0].line().contains(QLatin1Char('\r')));
     EXPECT_TRUE(log[0].line().contains(QStringLiteral("a\\r\\n1 GET /forged")));
+
+    // A zero byte and other control bytes in a body keep the line whole, status and all.
+    const char raw[] = "note=a\0b\x1b[2J\x7f\x08" "c";
+    const std::string body(raw, sizeof raw - 1);
+    ASSERT_EQ(status(client.Post("/echo", body, "application/x-www-form-urlencoded")), 200);
+    const QList<LogEntry> more = server->requestLog();
+    ASSERT_EQ(more.size(), 3);
+    const QString line = more[2].line();
+    for (const QChar c : line)
+        EXPECT_FALSE(c.unicode() < 0x20 || c.unicode() == 0x7f) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("a\\x00b\\x1b[2J\\x7f\\x08c"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" -> 200"))) << line.toStdString();
     // The id itself appears nowhere; the tag tells the two requests' session apart from others.
     const QString id = QString::fromStdString(r->body);
     EXPECT_EQ(log[0].session, service::sessionTag(id));

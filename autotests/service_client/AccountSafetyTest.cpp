@@ -108,8 +108,8 @@ TEST(ServiceForgedRequests, AccountChangesComeFromAPostedFormOnly)
     } cases[] = {
         {"/qem/UserEmailEdit", "email=taken.over@example.com"},
         {"/qem/UserPwReset", "old=zw2024pass&new=taken123&new2=taken123"},
-        {"/Qem/CardUse", "serial=800100200301&password=660123"},
-        {"/2008/card/card_use_do.asp", "serial=800100200302&password=660456"},
+        {"/Qem/CardUse", "serial=807315402968&password=660123"},
+        {"/2008/card/card_use_do.asp", "serial=802946170583&password=660456"},
         {"/alipaynew/qem_paid.asp", "myindex=10001&fee=500"},
         {"/Qem/UserReg", "name=planted1&password=planted1&password2=planted1"},
     };
@@ -142,26 +142,47 @@ TEST(ServiceCardGuessing, WrongCardPasswordsLockTheCardAndTheMember)
     const QString page = QStringLiteral("/qem/pri/qem_card.asp");
     // Five wrong guesses on one card: the right password is refused too, for a quarter of an hour.
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(zhang.coded(page, cardRecord(QStringLiteral("800100200301"), QStringLiteral("00000%1").arg(i))).text(), "0");
-    EXPECT_EQ(zhang.coded(page, cardRecord(QStringLiteral("800100200301"), QStringLiteral("660123"))).text(), "0");
+        EXPECT_EQ(zhang.coded(page, cardRecord(QStringLiteral("807315402968"), QStringLiteral("00000%1").arg(i))).text(), "0");
+    EXPECT_EQ(zhang.coded(page, cardRecord(QStringLiteral("807315402968"), QStringLiteral("660123"))).text(), "0");
     EXPECT_EQ(balanceOf(zhang), QStringLiteral("100"));
     clock->advance(16 * 60 * 1000);
-    EXPECT_EQ(zhang.coded(page, cardRecord(QStringLiteral("800100200301"), QStringLiteral("660123"))).text(), "1");
+    EXPECT_EQ(zhang.coded(page, cardRecord(QStringLiteral("807315402968"), QStringLiteral("660123"))).text(), "1");
     EXPECT_EQ(balanceOf(zhang), QStringLiteral("150"));
 
     // Guesses spread over many cards lock the member, on the account site's form as well.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(zhang.coded(page, cardRecord(QStringLiteral("80010020040%1").arg(i), QStringLiteral("123456"))).text(), "0");
-    EXPECT_FALSE(zhang.post(QStringLiteral("/Qem/CardUse"), "serial=800100200302&password=660456", kForm)
+    EXPECT_FALSE(zhang.post(QStringLiteral("/Qem/CardUse"), "serial=802946170583&password=660456", kForm)
                      .text()
                      .contains(QStringLiteral("充值成功")));
     EXPECT_EQ(balanceOf(zhang), QStringLiteral("150"));
     // Another member is not locked by them.
     Visitor wang(service.port());
     ASSERT_TRUE(signIn(wang, QStringLiteral("wangfang"), QStringLiteral("wf123456")));
-    EXPECT_TRUE(wang.post(QStringLiteral("/Qem/CardUse"), "serial=800100200302&password=660456", kForm)
+    EXPECT_TRUE(wang.post(QStringLiteral("/Qem/CardUse"), "serial=802946170583&password=660456", kForm)
                     .text()
                     .contains(QStringLiteral("充值成功")));
+}
+
+TEST(ServiceCardGuessing, AnotherMembersGuessesNeverLockACardForItsHolder)
+{
+    ScopedManualClock clock;
+    MemberService service;
+    Visitor wang(service.port());
+    ASSERT_TRUE(signIn(wang, QStringLiteral("wangfang"), QStringLiteral("wf123456")));
+    const QString page = QStringLiteral("/qem/pri/qem_card.asp");
+    const auto wangCard = [](const QString& serial, const QString& password) {
+        return QStringLiteral("<SE>%1</SE><UI>10002</UI><UN>wangfang</UN><PW>%2</PW><UP>wf123456</UP><WA>WA5520</WA><AG>0</AG>")
+            .arg(serial, password);
+    };
+    // Five wrong guesses by one member on a card he does not hold: locked for him.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(wang.coded(page, wangCard(QStringLiteral("807315402968"), QStringLiteral("00000%1").arg(i))).text(), "0");
+    // The card's holder, with its password, is not locked out by them.
+    Visitor zhang(service.port());
+    ASSERT_TRUE(signIn(zhang, QStringLiteral("zhangwei"), QStringLiteral("zw2024pass")));
+    EXPECT_EQ(zhang.coded(page, cardRecord(QStringLiteral("807315402968"), QStringLiteral("660123"))).text(), "1");
+    EXPECT_EQ(balanceOf(zhang), QStringLiteral("150"));
 }
 
 TEST(ServiceLogSecrets, PasswordsOfEveryFormStayOutOfTheLog)
@@ -172,8 +193,8 @@ TEST(ServiceLogSecrets, PasswordsOfEveryFormStayOutOfTheLog)
     v.post(QStringLiteral("/zx/TelvoraInterface/TelvoraForSP/login.aspx"), "name=telvora01&password=tvpass01", kForm);
     ASSERT_TRUE(signIn(v, QStringLiteral("zhangwei"), QStringLiteral("zw2024pass")));
     v.post(QStringLiteral("/qem/UserPwReset"), "old=zw2024pass&new=Chang3d1&new2=Chang3d1", kForm);
-    v.post(QStringLiteral("/Qem/CardUse"), "serial=800100200301&password=660123", kForm);
-    v.coded(QStringLiteral("/qem/pri/qem_card.asp"), cardRecord(QStringLiteral("800100200302"), QStringLiteral("660456")));
+    v.post(QStringLiteral("/Qem/CardUse"), "serial=807315402968&password=660123", kForm);
+    v.coded(QStringLiteral("/qem/pri/qem_card.asp"), cardRecord(QStringLiteral("802946170583"), QStringLiteral("660456")));
     const QString id = QString::fromStdString(v.cookie().substr(v.cookie().find('=') + 1));
     ASSERT_FALSE(id.isEmpty());
 
@@ -199,7 +220,7 @@ TEST(ServiceFirstStart, ADatabaseLeftEmptyByAKilledFirstStartIsSeededAgain)
         MemberService service(state.path());
         Visitor v(service.port());
         EXPECT_TRUE(signIn(v, QStringLiteral("zhangwei"), QStringLiteral("zw2024pass")));
-        EXPECT_TRUE(v.post(QStringLiteral("/Qem/CardUse"), "serial=800100200301&password=660123", kForm)
+        EXPECT_TRUE(v.post(QStringLiteral("/Qem/CardUse"), "serial=807315402968&password=660123", kForm)
                         .text()
                         .contains(QStringLiteral("充值成功")));
     }

@@ -225,13 +225,13 @@ TEST(ClientCard, ACardTopsUpOnceOnly)
             .arg(who, pw, memberPw, wallet);
     };
     const QString page = QStringLiteral("/qem/pri/qem_card.asp");
-    EXPECT_EQ(zhang.coded(page, card("800100200301", "660000", "zhangwei", 10001, "zw2024pass", "WA3816")).text(), "0");
-    EXPECT_EQ(zhang.coded(page, card("800100200301", "660123", "zhangwei", 10001, "wrong", "WA3816")).text(), "0");
-    EXPECT_EQ(zhang.coded(page, card("800100200301", "660123", "zhangwei", 10001, "zw2024pass", "WA3816")).text(), "1");
+    EXPECT_EQ(zhang.coded(page, card("807315402968", "660000", "zhangwei", 10001, "zw2024pass", "WA3816")).text(), "0");
+    EXPECT_EQ(zhang.coded(page, card("807315402968", "660123", "zhangwei", 10001, "wrong", "WA3816")).text(), "0");
+    EXPECT_EQ(zhang.coded(page, card("807315402968", "660123", "zhangwei", 10001, "zw2024pass", "WA3816")).text(), "1");
     EXPECT_EQ(balanceOf(zhang), QStringLiteral("150"));
-    EXPECT_EQ(zhang.coded(page, card("800100200301", "660123", "zhangwei", 10001, "zw2024pass", "WA3816")).text(), "0");
-    EXPECT_EQ(wang.coded(page, card("800100200301", "660123", "wangfang", 10002, "wf123456", "WA5520")).text(), "0");
-    EXPECT_EQ(wang.coded(page, card("800100200303", "660789", "wangfang", 10002, "wf123456", "WA5520")).text(), "0");
+    EXPECT_EQ(zhang.coded(page, card("807315402968", "660123", "zhangwei", 10001, "zw2024pass", "WA3816")).text(), "0");
+    EXPECT_EQ(wang.coded(page, card("807315402968", "660123", "wangfang", 10002, "wf123456", "WA5520")).text(), "0");
+    EXPECT_EQ(wang.coded(page, card("805081736214", "660789", "wangfang", 10002, "wf123456", "WA5520")).text(), "0");
     EXPECT_EQ(balanceOf(zhang), QStringLiteral("150"));
     EXPECT_EQ(balanceOf(wang), QStringLiteral("0"));
 }

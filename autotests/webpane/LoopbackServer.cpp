@@ -75,6 +75,11 @@ LoopbackServer::LoopbackServer()
                         "<p><input id=box style='width:200px'></p><p id=plain>plain text</p></body></html>",
                         "text/html");
     });
+    // A page given whole in the address (?html=...), for pages with script of their own.
+    m_server->Get("/page", [record](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        res.set_content(req.get_param_value("html"), "text/html");
+    });
     // One request per connection: stopping then never waits for an idle keep-alive.
     m_server->set_keep_alive_max_count(1);
     m_port = m_server->bind_to_any_port("127.0.0.1");

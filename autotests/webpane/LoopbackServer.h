@@ -23,6 +23,7 @@ class Server;
 //   /slow       answers only when the server stops (or after 5 s)
 //   /picture.png  a PNG picture of 7 x 4 pixels
 //   /pictures   a page with that picture inside a link, a text box and plain text
+//   /page       the page given as the query's "html"
 class LoopbackServer {
 public:
     struct Request {

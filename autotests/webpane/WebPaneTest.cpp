@@ -6,6 +6,7 @@
 #include "support/ScopedClock.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -44,6 +45,7 @@ protected:
         pane().setDragAllowed(false);
         pane().setLinkRouting(true);
         pane().setPassedLinkTexts({});
+        pane().setInputRules({});
     }
     void TearDown() override { QObject::disconnect(s_pane, nullptr, nullptr, nullptr); }
 
@@ -255,6 +257,94 @@ TEST_F(WebPaneTest, InputClicksFollowTheRulesPushedToThePage)
     EXPECT_TRUE(click("inform"));
     EXPECT_TRUE(click("nearform"));
     EXPECT_FALSE(click("deep"));
+}
+
+// A page from another site shown in a pane, doing what it can against the program: it looks for
+// the pane's script and channel, switches INPUT reports on, raises clicks, keys and menus of its
+// own, and reads the clipboard.
+TEST_F(WebPaneTest, AForeignPageDrivesNothingAndReadsNoClipboard)
+{
+    LoopbackServer server;
+    const QString page = QStringLiteral(
+        "<html><body style='margin:0'>"
+        "<input type=checkbox id=box style='display:block;width:80px;height:80px;margin:0'>"
+        "<a id=go href='/popup?from=page' style='display:block;width:200px;height:40px'>go</a>"
+        "<textarea id=t></textarea>"
+        "<script>"
+        "window.found={pane:typeof window.__qemPane,qt:typeof qt};"
+        "try{window.__qemPane.configure({keys:[],typing:true,select:true,drag:true,links:true,pass:[],"
+        "inputs:{report:true,keep:[],form:false}});}catch(e){}"
+        "var n=0,timer=setInterval(function(){"
+        "document.getElementById('box').click();document.getElementById('go').click();"
+        "window.dispatchEvent(new KeyboardEvent('keydown',{keyCode:65}));"
+        "document.getElementById('t').dispatchEvent(new MouseEvent('contextmenu',{bubbles:true}));"
+        "if(++n===25){clearInterval(timer);document.title='done';}},20);"
+        "</script></body></html>");
+    QUrl address = server.url(QStringLiteral("/page"));
+    address.setQuery(QStringLiteral("html=") + QString::fromLatin1(QUrl::toPercentEncoding(page)));
+    const QString site = server.url(QStringLiteral("/")).toString();
+    // The service is elsewhere: the same port on another host name.
+    const QString service = QStringLiteral("http://localhost:%1/").arg(server.url({}).port());
+
+    QSignalSpy links(&pane(), &WebPane::linkClicked);
+    QSignalSpy inputs(&pane(), &WebPane::inputClicked);
+    QSignalSpy keys(&pane(), &WebPane::keyDown);
+    QSignalSpy menus(&pane(), &WebPane::contextMenu);
+    // INPUT reports off: the page cannot switch them on.
+    pane().setInputRules({false, {}, false, {site}});
+    pane().navigate(address);
+    ASSERT_TRUE(pane().waitForLoad(10000));
+    ASSERT_TRUE(waitUntil([] { return pane().title() == QStringLiteral("done"); }, 10000));
+    pumpFor(200);
+    // Twenty-five rounds of the page's own clicks, keys and menus: none reached the program.
+    EXPECT_EQ(links.count(), 0);
+    EXPECT_EQ(inputs.count(), 0);
+    EXPECT_EQ(keys.count(), 0);
+    EXPECT_EQ(menus.count(), 0);
+    EXPECT_EQ(server.count("/popup"), 0);
+    // The page saw neither the pane's script nor the channel.
+    EXPECT_EQ(pane().evaluate(QStringLiteral("found.pane+','+found.qt")).toString(), QStringLiteral("undefined,undefined"));
+
+    // The member's own click on an INPUT: not reported while INPUT reports are off.
+    const QPoint box = centreOf(QStringLiteral("box"));
+    QTest::mouseClick(input(), Qt::LeftButton, {}, box);
+    pumpFor(300);
+    EXPECT_EQ(inputs.count(), 0);
+    // Reports on, but the page is not the service's: still nothing.
+    pane().setInputRules({true, {}, false, {service}});
+    QTest::mouseClick(input(), Qt::LeftButton, {}, box);
+    pumpFor(300);
+    EXPECT_EQ(inputs.count(), 0);
+    // The member's link click is routed on any page.
+    QTest::mouseClick(input(), Qt::LeftButton, {}, centreOf(QStringLiteral("go")));
+    ASSERT_TRUE(waitUntil([&] { return links.count() == 1; }, 5000));
+    // On the service's own page the same click is reported.
+    pane().setInputRules({true, {}, false, {service, site}});
+    QTest::mouseClick(input(), Qt::LeftButton, {}, box);
+    ASSERT_TRUE(waitUntil([&] { return inputs.count() == 1; }, 5000));
+    EXPECT_EQ(inputs.at(0).at(1).toString(), QStringLiteral("box"));
+    // With routing off a link click is not reported.
+    pane().setLinkRouting(false);
+    pane().evaluate(QStringLiteral("document.getElementById('go').href='#x';0"));
+    QTest::mouseClick(input(), Qt::LeftButton, {}, centreOf(QStringLiteral("go")));
+    pumpFor(300);
+    EXPECT_EQ(links.count(), 1);
+
+    // The clipboard: the page can neither paste it nor read it; the program still pastes.
+    QGuiApplication::clipboard()->setText(QStringLiteral("secret-4711"));
+    EXPECT_EQ(pane()
+                  .evaluate(QStringLiteral("(function(){var t=document.getElementById('t');t.focus();"
+                                           "var ok=document.execCommand('paste');return ok+':'+t.value;})()"))
+                  .toString(),
+              QStringLiteral("false:"));
+    pane().evaluate(QStringLiteral("window.read='none';navigator.clipboard.readText().then(function(v){read=v;},"
+                                   "function(){read='refused';});0"));
+    // A refusal may also never answer; either way the text does not reach the page.
+    waitUntil([] { return pane().evaluate(QStringLiteral("read")).toString() != QStringLiteral("none"); }, 2000);
+    EXPECT_NE(pane().evaluate(QStringLiteral("read")).toString(), QStringLiteral("secret-4711"));
+    EXPECT_TRUE(pane().execCommand(QStringLiteral("Paste")));
+    EXPECT_TRUE(waitUntil([] { return pane().elementValue(QStringLiteral("t")) == QStringLiteral("secret-4711"); }, 5000))
+        << pane().elementValue(QStringLiteral("t")).toStdString();
 }
 
 TEST_F(WebPaneTest, MessagePageWrittenIntoABlankDocumentRoutesItsLinks)
@@ -698,6 +788,31 @@ TEST_F(WebPaneTest, ADocumentFromOutsideRunsNothingAndGoesNowhere)
     EXPECT_EQ(pane().title(), QStringLiteral("ran"));
     QTest::mouseClick(input(), Qt::LeftButton, {}, centreOf(QStringLiteral("next")));
     EXPECT_TRUE(waitUntil([&] { return clicks.count() == 1; }, 5000));
+}
+
+TEST_F(WebPaneTest, ADocumentFromOutsideFetchesPicturesFromTheAllowedSiteOnly)
+{
+    LoopbackServer service;
+    LoopbackServer elsewhere;
+    const QString html = QStringLiteral("<html><body><img id=own src=\"%1\"><img id=other src=\"%2\">"
+                                        "<p style=\"background:url('%3')\">styled</p><p id=text>report</p></body></html>")
+                             .arg(service.url(QStringLiteral("/picture.png")).toString(),
+                                  elsewhere.url(QStringLiteral("/picture.png")).toString(),
+                                  elsewhere.url(QStringLiteral("/popup?css")).toString());
+    ASSERT_TRUE(pane().writeInertDocument(html, {service.url(QStringLiteral("/")).toString()}));
+    EXPECT_TRUE(waitUntil([&] { return service.count("/picture.png") == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([] { return pane().evaluate(QStringLiteral("document.getElementById('own').naturalWidth")).toInt() == 7; }, 5000));
+    pumpFor(500);
+    EXPECT_EQ(elsewhere.count("/picture.png"), 0);
+    EXPECT_EQ(elsewhere.count("/popup"), 0);
+    EXPECT_EQ(pane().evaluate(QStringLiteral("document.getElementById('other').naturalWidth")).toInt(), 0);
+
+    // Without a site nothing is fetched at all; an ordinary document fetches as before.
+    ASSERT_TRUE(pane().writeInertDocument(html));
+    pumpFor(500);
+    EXPECT_EQ(service.count("/picture.png"), 1);
+    write(html);
+    EXPECT_TRUE(waitUntil([&] { return elsewhere.count("/picture.png") == 1; }, 5000));
 }
 
 namespace {

@@ -729,9 +729,11 @@ void FrmSingleExp::OpenFile()
         if (!reportBelongsTo(saved.owner, member().UserName + member().UserIndex))
             page = bigMessage(QStringLiteral("身份验证失败，您只能打开自己的测评结果 ..."));
         // A file can come from anywhere: its page is cleaned, and shown in the template with
-        // script off, without the program's channel and from no local file.
+        // script off, without the program's channel, from no local file, and with pictures
+        // from the service's own site only.
         if (!browser->writeInertDocument(savedReportDocument(reportTemplateText(state().MainSite), page,
-                                                                      QUrl(m_reportUrl))))
+                                                                      QUrl(m_reportUrl)),
+                                         {state().MainSite}))
             common::raise(common::err::Custom, QStringLiteral("The saved report cannot be shown"));
         browser->raise();
     } catch (const common::Error& e) {

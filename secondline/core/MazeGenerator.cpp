@@ -173,10 +173,14 @@ double GetValley(const CellGrid& mainCells, int n)
     return double(counted) / (double(m) * m);
 }
 
+bool gridSupported(int gridSize) { return gridSize >= kSmallestGrid && gridSize <= kLargestGrid; }
+
 Maze generate(const Uniform& rnd, int n, int practiceStage, const GeneratorLimits& limits,
               const std::function<void(int)>& progress)
 {
     Maze maze;
+    if (!gridSupported(n))
+        return maze;
     maze.gridSize = n;
     const QPoint minPoint = centreOf(QPoint(1, 1)), maxPoint = centreOf(QPoint(n, n));
     CellGrid occupancy;

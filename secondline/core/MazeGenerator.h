@@ -131,8 +131,15 @@ struct GeneratorLimits {
     qint64 maxOriginDraws = 200000; // draws of one branch origin before the loop ends
 };
 
+// The grid sizes the generator builds: the practice's 10 cells a side up to 200, the largest it
+// finishes in a moment and whose picture (16N + 35 pixels a side) stays small.
+constexpr int kSmallestGrid = 10;
+constexpr int kLargestGrid = 200;
+bool gridSupported(int gridSize);
+
 // Generates a maze of the grid size (CmdLine_Click, the steps before drawing). The practice
-// stage only decides the light radius. `progress` sees the coverage as a share of A.
+// stage only decides the light radius. `progress` sees the coverage as a share of A. A grid
+// the generator does not support gives an empty maze (grid size 0, no path).
 Maze generate(const Uniform& rnd, int gridSize, int practiceStage, const GeneratorLimits& limits = {},
               const std::function<void(int percent)>& progress = {});
 

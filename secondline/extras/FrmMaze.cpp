@@ -101,7 +101,7 @@ FrmMaze::FrmMaze() : platform::Form(QStringLiteral("FrmMaze"), QStringLiteral("Z
     });
     connect(m_wb, &platform::WebPane::newWindowRequested, this, [] {});
     // Every INPUT click of the maze site's pages is the program's.
-    m_wb->setInputRules({true, {}, false});
+    m_wb->setInputRules({true, {}, false, {extras::mazeSiteBase()}});
     connect(m_wb, &platform::WebPane::inputClicked, this, [](const QString& tag, const QString& id, const QString&, const QString&) {
         if (FrmMaze* maze = FrmMaze::current())
             maze->mdocDocument_onclick(tag, id);
@@ -198,7 +198,10 @@ void FrmMaze::WB_DocumentComplete(const QUrl& url)
             if (m_wb->hasElement(QStringLiteral("mygrade")) && m_wb->hasElement(QStringLiteral("myscore"))) {
                 const int g = int(common::num::val(m_wb->elementText(QStringLiteral("mygrade"))));
                 m_record.allscore = common::num::val(m_wb->elementText(QStringLiteral("myscore")));
-                if (g > 14) {
+                if (g > 14 && !maze::gridSupported(maze::GridAddOne(g))) {
+                    // A grade beyond the largest maze: the levels are all done.
+                    extras::msgPop(QStringLiteral("迷宫挑战赛"), QStringLiteral("您已完成全部关卡，没有更大的迷宫了。"), false, true, 20);
+                } else if (g > 14) {
                     const int level = maze::GetGradeNow(g);
                     m_wb->evaluate(QStringLiteral("document.getElementById('mygrade').innerText=%1").arg(jsString(QString::number(level))));
                     m_gridSize = g;
@@ -338,6 +341,10 @@ void FrmMaze::CmdLine_Click()
     trapped(objectName() + QStringLiteral("_CmdLine_Click"), {}, [&] {
         if (m_run->running())
             CmdEnd_Click();
+        if (!maze::gridSupported(m_gridSize)) {
+            extras::msgPop(QStringLiteral("迷宫挑战赛"), QStringLiteral("您已完成全部关卡，没有更大的迷宫了。"), false, true, 20);
+            return;
+        }
         const maze::Maze made = maze::generate(m_rnd, m_gridSize, m_stage, {}, [this](int p) {
             SpeedShow(p, p ? QStringLiteral("正在准备") : QString());
         });

@@ -127,7 +127,7 @@ FrmMain::FrmMain() : platform::Form(QStringLiteral("FrmMain"), QLatin1String(kOw
         pane->setSelectionAllowed(false);
     }
     // The two boxes toggle; every other INPUT is the program's.
-    m_wb->setInputRules({true, {QStringLiteral("txtmaillist"), QStringLiteral("chkloginsave")}, false});
+    m_wb->setInputRules({true, {QStringLiteral("txtmaillist"), QStringLiteral("chkloginsave")}, false, {globals().ServiceUrl}});
     connect(m_wb, &platform::WebPane::inputClicked, this,
             [this](const QString& tag, const QString& id, const QString& name, const QString& value) { mdocDocument_onclick(tag, id, name, value); },
             Qt::QueuedConnection);
