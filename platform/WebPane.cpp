@@ -40,6 +40,8 @@ namespace platform {
 namespace {
 
 const QString kScriptName = QStringLiteral("qem-pane-events");
+// What the page prints on its console when a frame the program asked for has been drawn.
+const QString kPaintedMark = QStringLiteral("qem-pane-painted:");
 
 // setHtml carries the document percent-encoded in a data: address, which the engine limits
 // to 2 MB (the scheme and type take a few bytes more).
@@ -394,6 +396,7 @@ protected:
                                   const QString& source) override
     {
         qCDebug(lcWebPane) << source << line << message;
+        m_pane->onConsoleMessage(message);
     }
 
 private:
@@ -448,7 +451,7 @@ bool webPaneLoadActive(int withinMs)
     if (std::chrono::steady_clock::now() - g_lastLoadProgress >= std::chrono::milliseconds(withinMs))
         return false;
     for (const WebPane* pane : livePanes())
-        if (pane->isLoading())
+        if (pane->isLoading() || pane->m_paintSeen < pane->m_paintAsked)
             return true;
     return false;
 }
@@ -560,6 +563,39 @@ bool WebPane::waitForLoad(qint64 timeoutMs)
     QPointer<WebPane> self(this);
     EngineWait engine;
     return waitUntil([&] { return !self || !self->m_loading; }, timeoutMs) && self;
+}
+
+bool WebPane::waitForPaint(qint64 timeoutMs)
+{
+    QPointer<WebPane> self(this);
+    EngineWait engine;
+    if (!waitUntil([&] { return !self || !self->m_loading; }, timeoutMs) || !self)
+        return false;
+    // The second animation frame begins only once the first, drawn after the load, has been
+    // handed on. The page reports it on its console from a world of the program's own, which
+    // works with the page's script off and leaves the page's own globals alone.
+    const quint64 asked = ++m_paintAsked;
+    noteLoadProgress();
+    m_page->runJavaScript(QStringLiteral("requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                                         "console.debug(%1);});});")
+                              .arg(jsString(kPaintedMark + QString::number(asked))),
+                          QWebEngineScript::ApplicationWorld);
+    const bool painted = waitUntil([&] { return !self || self->m_paintSeen >= asked; }, timeoutMs) && self;
+    if (self && !painted)
+        m_paintSeen = m_paintAsked; // a frame that never came no longer holds the clock
+    return painted;
+}
+
+void WebPane::onConsoleMessage(const QString& message)
+{
+    if (!message.startsWith(kPaintedMark))
+        return;
+    bool ok = false;
+    const quint64 frame = message.mid(kPaintedMark.size()).toULongLong(&ok);
+    if (ok && frame <= m_paintAsked && frame > m_paintSeen) {
+        m_paintSeen = frame;
+        noteLoadProgress();
+    }
 }
 
 bool WebPane::onNavigationRequest(const QUrl& url, bool isMainFrame)
