@@ -3,6 +3,7 @@
 #include "platform/FontMap.h"
 
 #include "platform/CookieStore.h"
+#include "platform/EngineLog.h"
 #include "platform/EngineCookieBridge.h"
 #include "platform/Wait.h"
 
@@ -365,6 +366,7 @@ QWebEngineProfile* webProfile()
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
         setEngineSwitches();
+        quietEngineStartUpNotices();
         // No storage name: off the record, so no test and no session leaves anything on disk.
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::NoCache);
