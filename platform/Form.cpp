@@ -4,6 +4,7 @@
 #include "platform/FontMap.h"
 #include "platform/InputStamps.h"
 #include "platform/Memory.h"
+#include "platform/Picture.h"
 #include "platform/SysInfo.h"
 #include "platform/Wait.h"
 
@@ -273,7 +274,7 @@ QString Form::saveSnapshot(const QString& tag)
     const QString file = QDir(folder).filePath(QStringLiteral("%1-%2%3.png")
                                                    .arg(++counter, 3, 10, QLatin1Char('0'))
                                                    .arg(name(), tag.isEmpty() ? QString() : QLatin1Char('-') + tag));
-    return grab().save(file, "PNG") ? file : QString();
+    return saveWindowPicture(this, file) ? file : QString();
 }
 
 void Form::showEvent(QShowEvent* event)

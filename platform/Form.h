@@ -70,8 +70,10 @@ public:
 
     // Pictures of the windows a program shows, for runs without a display: while the
     // environment variable QEM_SNAPSHOT_DIR names a folder, a form saves a PNG picture of itself
-    // there each time it is shown, and whenever its code calls this after a notable redraw.
-    // Returns the file written ("" when pictures are off or the form is hidden).
+    // there each time it is shown, and whenever its code calls this after a notable redraw. The
+    // picture is the window as the member sees it (takeWindowPicture): its web panes' pages are
+    // waited for and shown. Returns the file written ("" when pictures are off or the form is
+    // hidden).
     QString saveSnapshot(const QString& tag = {});
     static QString snapshotFolder();
 

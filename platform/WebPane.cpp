@@ -3,6 +3,7 @@
 #include "platform/FontMap.h"
 
 #include "platform/CookieStore.h"
+#include "platform/EngineLog.h"
 #include "platform/EngineCookieBridge.h"
 #include "platform/SiteAddress.h"
 #include "platform/Wait.h"
@@ -50,6 +51,8 @@ const QString kKeyScriptName = QStringLiteral("qem-pane-keys");
 // with it but none of its script objects, so page script can neither reconfigure the pane nor
 // reach the channel. The program's reads of an inert document run there as well.
 constexpr quint32 kPaneWorld = QWebEngineScript::ApplicationWorld;
+// What the page prints on its console when a frame the program asked for has been drawn.
+const QString kPaintedMark = QStringLiteral("qem-pane-painted:");
 
 // setHtml carries the document percent-encoded in a data: address, which the engine limits
 // to 2 MB (the scheme and type take a few bytes more).
@@ -411,6 +414,7 @@ QWebEngineProfile* webProfile()
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
         setEngineSwitches();
+        quietEngineStartUpNotices();
         // No storage name: off the record, so no test and no session leaves anything on disk.
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::NoCache);
@@ -442,6 +446,7 @@ protected:
                                   const QString& source) override
     {
         qCDebug(lcWebPane) << source << line << message;
+        m_pane->onConsoleMessage(message);
     }
 
 private:
@@ -533,7 +538,7 @@ bool webPaneLoadActive(int withinMs)
     if (std::chrono::steady_clock::now() - g_lastLoadProgress >= std::chrono::milliseconds(withinMs))
         return false;
     for (const WebPane* pane : livePanes())
-        if (pane->isLoading())
+        if (pane->isLoading() || pane->m_paintSeen < pane->m_paintAsked)
             return true;
     return false;
 }
@@ -651,6 +656,39 @@ bool WebPane::waitForLoad(qint64 timeoutMs)
     QPointer<WebPane> self(this);
     EngineWait engine;
     return waitUntil([&] { return !self || !self->m_loading; }, timeoutMs) && self;
+}
+
+bool WebPane::waitForPaint(qint64 timeoutMs)
+{
+    QPointer<WebPane> self(this);
+    EngineWait engine;
+    if (!waitUntil([&] { return !self || !self->m_loading; }, timeoutMs) || !self)
+        return false;
+    // The second animation frame begins only once the first, drawn after the load, has been
+    // handed on. The page reports it on its console from a world of the program's own, which
+    // works with the page's script off and leaves the page's own globals alone.
+    const quint64 asked = ++m_paintAsked;
+    noteLoadProgress();
+    m_page->runJavaScript(QStringLiteral("requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                                         "console.debug(%1);});});")
+                              .arg(jsString(kPaintedMark + QString::number(asked))),
+                          kPaneWorld);
+    const bool painted = waitUntil([&] { return !self || self->m_paintSeen >= asked; }, timeoutMs) && self;
+    if (self && !painted)
+        m_paintSeen = m_paintAsked; // a frame that never came no longer holds the clock
+    return painted;
+}
+
+void WebPane::onConsoleMessage(const QString& message)
+{
+    if (!message.startsWith(kPaintedMark))
+        return;
+    bool ok = false;
+    const quint64 frame = message.mid(kPaintedMark.size()).toULongLong(&ok);
+    if (ok && frame <= m_paintAsked && frame > m_paintSeen) {
+        m_paintSeen = frame;
+        noteLoadProgress();
+    }
 }
 
 bool WebPane::onNavigationRequest(const QUrl& url, bool isMainFrame)

@@ -133,6 +133,10 @@ public:
     bool isLoading() const;
     // Waits (pumping events) until no load is running; false on time-out.
     bool waitForLoad(qint64 timeoutMs = 30000);
+    // Waits (pumping events) until no load is running and the page has drawn a frame since, so
+    // that what the pane shows is the page as loaded; false on time-out. A pane that is not
+    // shown draws no frames.
+    bool waitForPaint(qint64 timeoutMs = 30000);
 
     // --- Documents ---
 
@@ -276,6 +280,8 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onUrlChanged(const QUrl& url);
     void emitNavigateComplete(const QUrl& url);
+    void onConsoleMessage(const QString& message);
+    friend bool webPaneLoadActive(int withinMs);
 
     QWebEngineView* m_view = nullptr;
     WebPanePage* m_page = nullptr;
@@ -300,6 +306,8 @@ private:
     quint64 m_startedSerial = 0; // the last of them asked for when the running load began
     quint64 m_loadSerial = 0;    // counts ended loads, for waits on one load
     int m_ownWrites = 0;         // documents written by the program, not yet under way
+    quint64 m_paintAsked = 0;    // frames asked of the page (waitForPaint)
+    quint64 m_paintSeen = 0;     // the last of them the page has drawn
 };
 
 // True while a pane of this process is loading and a load of any pane has moved (been asked

@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-webengine-dev qt6-multimedia-dev
+  qt6-base-dev qt6-webengine-dev qt6-declarative-dev qt6-multimedia-dev
   libfluidsynth-dev timgm6mb-soundfont zlib1g-dev libdeflate-dev libsodium-dev libopencc-dev
   libcpp-httplib-dev libsqlite3-dev
   libgumbo-dev libicu-dev

@@ -8,6 +8,7 @@
 #include "platform/PictureBox.h"
 #include "platform/Shell.h"
 #include "platform/Timer.h"
+#include "support/ReviewScreen.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -253,8 +254,9 @@ TEST_F(MessageBoxPicture, ANoticeAndAQuestion)
             common::TipBox* box = openBox();
             ASSERT_TRUE(box);
             ASSERT_TRUE(platform::waitUntil([box] { return box->isPageShown(); }, 15000));
-            platform::pumpFor(300);
-            picture = box->grab().toImage();
+            const QString file = folder + QStringLiteral("/message-box-%1.png").arg(QLatin1String(c.name));
+            EXPECT_EQ(saveReviewPicture(box, file), file);
+            picture = QImage(file);
             box->pressKey(27);
         };
         if (c.modal)
@@ -263,7 +265,6 @@ TEST_F(MessageBoxPicture, ANoticeAndAQuestion)
         if (!c.modal)
             capture();
         ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(folder + QStringLiteral("/message-box-%1.png").arg(QLatin1String(c.name))));
         // 7500 x 5900 twips; the strip below the page in the window's colour.
         EXPECT_EQ(picture.size(), QSize(500, 393) * picture.devicePixelRatio());
         EXPECT_EQ(picture.pixelColor(5, picture.height() - 5), QColor(214, 211, 206));

@@ -8,6 +8,7 @@
 #include "platform/Wait.h"
 #include "platform/WebPane.h"
 #include "support/ManualTime.h"
+#include "support/ReviewScreen.h"
 #include "support/ScopedClock.h"
 #include "support/ScriptedTips.h"
 
@@ -84,9 +85,7 @@ protected:
 
 void keep(TipBox* box, const QString& name)
 {
-    const QString dir = QDir::currentPath() + QStringLiteral("/pictures");
-    QDir().mkpath(dir);
-    box->grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    saveReviewPicture(box, QDir::currentPath() + QStringLiteral("/pictures/") + name + QStringLiteral(".png"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/CallerToken.h"
 #include "platform/Component.h"
 #include "platform/Form.h"
+#include "platform/Picture.h"
 #include "platform/Settings.h"
 #include "platform/Timer.h"
 #include "platform/Wait.h"
@@ -296,7 +297,7 @@ TEST_F(DownloadLibrary, TheProgressWindowShowsProgressTimesAndSpeed)
         amount = w->findChild<QLabel*>("lblByte")->text();
         barWidth = w->findChild<QWidget*>("PB")->width();
         frameWidth = w->findChild<QWidget*>("PicPB")->width();
-        picture = w->grab().toImage();
+        picture = platform::takeWindowPicture(w).image;
     });
     watcher.start();
     EXPECT_EQ(run(m_service.url("/slow/large.jpg"), large.size(), true), "END.");

@@ -6,6 +6,7 @@
 #include "platform/PictureBox.h"
 #include "platform/WebPane.h"
 #include "probe/FrmTestProbe.h"
+#include "support/ReviewScreen.h"
 #include "tests/engine/FrmTip.h"
 #include "tests/engine/FrmTipShow.h"
 #include "tests/engine/TestPainters.h"
@@ -23,6 +24,12 @@ void keep(const QImage& picture, const QString& name)
 {
     QDir().mkpath(QStringLiteral(QEM_PICTURE_DIR));
     picture.save(QStringLiteral(QEM_PICTURE_DIR) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// A window or control as the member sees it (saveReviewPicture).
+void keep(QWidget* shown, const QString& name)
+{
+    saveReviewPicture(shown, QStringLiteral(QEM_PICTURE_DIR) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QColor at(const platform::Surface& s, double xTwips, double yTwips) { return s.Point(xTwips, yTwips); }
@@ -124,7 +131,7 @@ TEST_F(Painters, StatusBoxesShowTimeItemNumberAndTheEnd)
     TimeLeftShow(50);
     EXPECT_EQ(window->PB()->Width(), 0.5 * window->PicTimeLeft()->ScaleWidth() - 60);
     EXPECT_EQ(window->PB()->Left(), 30);
-    keep(window->PicTimeLeft()->grab().toImage(), QStringLiteral("time-left-50"));
+    keep(window->PicTimeLeft(), QStringLiteral("time-left-50"));
 
     const QList<QPair<double, const char*>> costs = {
         {90, "00:01:30"}, {3599.6, "01:00:00"}, {37 * 3600, "37:00:00"}, {100 * 3600, "00:00:00"}};
@@ -194,7 +201,7 @@ TEST_F(Painters, TheLibrarysMessageBoxShowsItsPanelButtonsAndAnswers)
     EXPECT_EQ(box->lblSubCmd(3)->caption(), QStringLiteral("确 定(Enter)"));
     EXPECT_EQ(at(*box->PicBG(), 3000, 200), QColor(109, 98, 156));
     EXPECT_TRUE(box->PicClose()->isVisible());
-    keep(box->grab().toImage(), QStringLiteral("message-box-notice"));
+    keep(box, QStringLiteral("message-box-notice"));
     // The notice closes by itself after its five seconds.
     QPointer<common::TipBox> notice(box);
     advanceClock(clock(), 5000);
@@ -206,7 +213,7 @@ TEST_F(Painters, TheLibrarysMessageBoxShowsItsPanelButtonsAndAnswers)
         auto* q = qobject_cast<common::TipBox*>(platform::findForm(QStringLiteral("FrmTip"), QString::fromLatin1(kOwner)));
         ASSERT_NE(q, nullptr);
         ASSERT_TRUE(platform::waitUntil([q] { return q->isPageShown() && q->isVisible(); }, 20000));
-        keep(q->grab().toImage(), QStringLiteral("message-box-question"));
+        keep(q, QStringLiteral("message-box-question"));
         QTest::mouseClick(q->PicClose(), Qt::LeftButton, {}, QPoint(5, 5));
     });
     EXPECT_FALSE(askQuestion(QStringLiteral("确信要退出本测验吗？")));

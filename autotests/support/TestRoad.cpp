@@ -113,7 +113,7 @@ QStringList TestRoadTest::runLogCodes()
     return codes;
 }
 
-QString TestRoadTest::saveScreen(platform::Form* window, const QString& name)
+QString TestRoadTest::saveScreen(platform::Form* window, const QString& name, const MeantOneColour& meant)
 {
-    return saveReviewScreen(window, name);
+    return saveReviewScreen(window, name, meant);
 }

@@ -2,6 +2,7 @@
 
 #include "ClientSession.h"
 #include "service/Store.h"
+#include "support/ReviewScreen.h"
 
 #include <QString>
 #include <functional>
@@ -51,8 +52,9 @@ protected:
     // Every code text that reached the log page, decoded.
     QStringList runLogCodes();
 
-    // Keeps the window's screen as "<name>.png" in the review folder; the file's path.
-    QString saveScreen(platform::Form* window, const QString& name);
+    // Keeps the window's screen as "<name>.png" in the review folder (saveReviewScreen: a blank
+    // picture or pane fails the test unless meant); the file's path.
+    QString saveScreen(platform::Form* window, const QString& name, const MeantOneColour& meant = {});
     qint64 memberIndex() const;
 
 };
