@@ -215,5 +215,8 @@ QString TestRoadTest::answerToTheEnd(platform::Form* window, const QString& scre
             answered += answered == 0 ? 1 : 0;
         }
     }
+    // The screen the run ended on, before the client lets the library go.
+    if (w && w->isVisible())
+        EXPECT_FALSE(saveScreen(w, QStringLiteral("test%1-end").arg(m_testId)).isEmpty());
     return libraryState();
 }
