@@ -350,6 +350,7 @@ void Surface::Cls()
 {
     m_undrawn = true;
     m_undrawnClip = rect();
+    m_printed.clear();
     // Made again, from the back colour and the picture, when it is needed.
     m_image = QImage();
     dropPacked();
@@ -549,6 +550,13 @@ void Surface::Print(const QString& text, bool newLine)
         const double py = toPixels(m_currentY);
         if (drawing && !line.isEmpty())
             p.drawText(QPointF(px, py + fm.ascent()), line);
+        if (!line.isEmpty()) {
+            if (m_printed.size() >= kPrintedKept)
+                m_printed.removeFirst();
+            const QRectF ink = fm.tightBoundingRect(line).translated(px, py + fm.ascent());
+            m_printed.append({line, QRectF(fromPixels(ink.x()), fromPixels(ink.y()), fromPixels(ink.width()),
+                                           fromPixels(ink.height()))});
+        }
         // The same whole-pixel steps as TextWidth and TextHeight.
         const bool last = i == lines.size() - 1;
         if (last && !newLine) {

@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
 #include <vector>
@@ -167,6 +169,15 @@ public:
     void PrintRotated(const QString& text, double degrees);
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
+    // The lines printed since the drawing was last cleared, each with the box its ink took in
+    // this surface's scale (the newest kPrintedKept): what a check of captions against the
+    // controls they are drawn on reads.
+    struct PrintedText {
+        QString text;
+        QRectF box;
+    };
+    const QList<PrintedText>& printedTexts() const { return m_printed; }
+    static constexpr int kPrintedKept = 64;
     // Shows what has been drawn.
     void Refresh() { update(); }
     // What a hidden window does with its surfaces' drawings. While nothing has been drawn since
@@ -238,6 +249,7 @@ private:
     double m_currentY = 0;
     QFont m_font;
     bool m_pressed = false;
+    QList<PrintedText> m_printed;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include "common/Scrambler.h"
 #include "platform/Controls.h"
+#include "platform/Label.h"
 #include "platform/PictureBox.h"
 #include "support/ReviewScreen.h"
 #include "tests/cognitive/FrmTest055.h"
@@ -108,6 +109,12 @@ TEST_F(AdaptiveVisualMemory, TargetsFollowTheEstimateAndTheStreak)
     FrmTest055* w = open(8);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(rs().BudgetSeconds, 8 * 15);
+    // The start screen: "Ready." in the status row over the picture, the practice button
+    // offering practice.
+    EXPECT_EQ(w->LblItemNumber()->text(), QStringLiteral("Ready."));
+    EXPECT_EQ(w->CmdExample()->caption(), QStringLiteral("我要练习(&M)"));
+    const double overPicture = w->PicShow()->Left() + w->PicShow()->Width() / 2;
+    EXPECT_NEAR(w->PicTimeLeft()->Left() + w->PicTimeLeft()->Width() / 2, overPicture, 15);
     press(w->CmdExample());
     EXPECT_EQ(w->itemTarget(), -3);
     ASSERT_TRUE(untilAsking(w));
@@ -127,6 +134,7 @@ TEST_F(AdaptiveVisualMemory, TargetsFollowTheEstimateAndTheStreak)
             advanceClock(clock(), 1500);
         }
         EXPECT_EQ(w->itemTarget(), n == 1 ? 0.0 : n <= 5 ? -1.0 : w->itemTarget());
+        EXPECT_EQ(w->LblItemNumber()->text(), QStringLiteral("- %1 / 8 -").arg(n));
         ASSERT_TRUE(untilAsking(w));
         if (n == 1)
             EXPECT_FALSE(saveReviewScreen(w, QStringLiteral("test55-question")).isEmpty());
@@ -148,6 +156,10 @@ TEST_F(AdaptiveVisualMemory, TargetsFollowTheEstimateAndTheStreak)
             EXPECT_EQ(w->streak(), 0);
     }
     ASSERT_EQ(state(), QStringLiteral("END."));
+    EXPECT_EQ(w->LblItemNumber()->text(), QStringLiteral("Finished."));
+    // Close and pause stay usable after the end.
+    EXPECT_TRUE(w->PicClose()->isEnabled());
+    EXPECT_TRUE(w->PicPause()->isEnabled());
     const QString all = answers();
     EXPECT_EQ(all.mid(all.indexOf(QLatin1Char('$')) + 1, 16), cg);
     const QStringList lines = logLines();

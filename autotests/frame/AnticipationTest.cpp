@@ -6,6 +6,7 @@
 
 #include "common/Scrambler.h"
 #include "platform/Controls.h"
+#include "platform/Label.h"
 #include "platform/PictureBox.h"
 #include "platform/TipBoxScript.h"
 #include "support/ReviewScreen.h"
@@ -81,7 +82,9 @@ TEST_F(Anticipation, APressAtTheMeetingAndAClickOnBScoreFourAndAMissedItemZero)
 {
     FrmTest155* w = open(3);
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->LblItemNumber()->text(), QStringLiteral("Ready to start."));
     nextItem(w, true);
+    EXPECT_EQ(w->LblItemNumber()->text(), QStringLiteral("- 1 / 3 -"));
     advanceClock(clock(), 30 * 60);
     EXPECT_EQ(w->ballPlace().y(), w->middle()); // slope 0 runs on the middle line
     EXPECT_FALSE(w->CmdStop()->isEnabled());

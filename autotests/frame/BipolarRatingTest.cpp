@@ -116,3 +116,20 @@ TEST_F(BipolarRating, AnswersCountFromTheFirstPoleWhereverItStands)
     EXPECT_GE(swapped, 8);
     EXPECT_LE(swapped, 22);
 }
+
+TEST_F(BipolarRating, TheStartShowsReadyToStartInTheStatusRowOverTheItems)
+{
+    QStringList items;
+    for (int i = 1; i <= 4; ++i)
+        items << QStringLiteral("Situation %1#calm#upset").arg(i);
+    auto* w = openWindow<FrmTest168>(172, items, 30);
+    ASSERT_NE(w, nullptr);
+    advanceClock(clock(), 10); // the start tick; the first item comes a second later
+    EXPECT_EQ(w->LblItemNumber()->caption(), QStringLiteral("Ready to start."));
+    EXPECT_TRUE(w->PicItemNum()->isVisible());
+    EXPECT_NEAR(w->PicItemNum()->Left(), w->PicShow()->Left() + 830, 15);
+    EXPECT_NEAR(w->PicItemNum()->Top(), 800, 15);
+    EXPECT_NEAR(w->PicTimeLeft()->Left(), w->PicItemNum()->Left() + w->PicItemNum()->Width() + 380, 15);
+    EXPECT_TRUE(w->PicTM()->isVisible());
+    EXPECT_FALSE(w->PicTimeCost()->isVisible());
+}

@@ -4,6 +4,8 @@
 // short item shows its four bricks, and the fourth time-out abandons the run.
 #include "PictureWindowFixture.h"
 
+#include "platform/Controls.h"
+
 #include "common/ErrorReport.h"
 #include "platform/PictureBox.h"
 #include "support/ReviewScreen.h"
@@ -75,11 +77,24 @@ TEST_F(BlankShare, AnswersAreRightOrWrongDigitsAndTheRunEndsWithTheBanksAbilityB
     ASSERT_TRUE(w->isItemLive());
     EXPECT_EQ(w->bricksShown(), int(blankBricks(blankShareBank().lists.at(1)).size()));
     EXPECT_FALSE(w->PicPause()->isVisible());
+    // Ten command buttons of 795 x 435 in a row under the picture, "0-9%" to "90-100%".
+    for (int i = 0; i < FrmTest054::kButtons; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(w->CmdSel(i), nullptr);
+        EXPECT_EQ(w->CmdSel(i)->caption(), i == 0 ? QStringLiteral("0-9%") : QStringLiteral("%1-%2%").arg(10 * i).arg(10 * i + 10));
+        EXPECT_NEAR(w->CmdSel(i)->Width(), 795, 15);
+        EXPECT_NEAR(w->CmdSel(i)->Height(), 435, 15);
+        EXPECT_TRUE(w->CmdSel(i)->isVisible() && w->CmdSel(i)->isEnabled());
+    }
+    // The picture lies on white: no rules beside it.
+    const double right = w->PicShow()->Left() + w->PicShow()->Width();
+    for (double y = w->PicShow()->Top(); y < w->PicShow()->Top() + w->PicShow()->Height(); y += 300)
+        EXPECT_EQ(w->Point(right + 150, y), QColor(Qt::white)) << y;
     EXPECT_FALSE(saveReviewScreen(w, QStringLiteral("FrmTest054-item")).isEmpty());
-    clickAt(w->PicSel(0), 1500); // key 1: 0-9 % lies within a tenth
+    clickAt(w->CmdSel(0), 1500); // key 1: 0-9 % lies within a tenth
     EXPECT_EQ(w->bricksShown(), 0);
     advanceClock(clock(), 10);
-    clickAt(w->PicSel(5), 2500); // key 2: 50-60 % is wrong
+    clickAt(w->CmdSel(5), 2500); // key 2: 50-60 % is wrong
     advanceClock(clock(), 10);
     ASSERT_TRUE(w->isItemLive());
     for (int tick = 0; tick < 11; ++tick) // the last item runs out after 33 s
@@ -106,7 +121,7 @@ TEST_F(BlankShare, TheShortItemShowsItsFourBricksAtTheirPlaces)
     advanceClock(clock(), 500);
     for (int item = 1; item < 23; ++item) {
         ASSERT_TRUE(w->isItemLive()) << item;
-        clickAt(w->PicSel(1), 300);
+        clickAt(w->CmdSel(1), 300);
         advanceClock(clock(), 10);
     }
     ASSERT_TRUE(w->isItemLive());

@@ -415,3 +415,16 @@ TEST_F(CubeView, ALastItemLeftAloneTimesOutBeforeTheBudgetEndsTheRun)
     EXPECT_TRUE(cg.startsWith(first == 1 ? QStringLiteral("0009#") : QStringLiteral("0900#"))) << cg.toStdString();
     EXPECT_EQ(w->txtInfo().count(QStringLiteral("\r\n")), 2);
 }
+
+TEST_F(CubeView, TheCountdownStartsWithReadyInTheStatusBoxLeftOfTheAnswerArea)
+{
+    auto* w = openWindow<FrmTest237>(237, items(20), 3);
+    ASSERT_NE(w, nullptr);
+    advanceClock(clock(), 10); // the first tick: 5
+    EXPECT_EQ(w->LblItemNumber()->caption(), QStringLiteral("Ready."));
+    EXPECT_EQ(w->PicItemNum()->backColor(), QColor(214, 211, 206));
+    EXPECT_NEAR(w->PicItemNum()->Left(), 2500, 15);
+    EXPECT_NEAR(w->PicItemNum()->Top(), 760, 15);
+    EXPECT_NEAR(w->PicTimeLeft()->Left(), 6665, 15);
+    EXPECT_FALSE(saveReviewScreen(w, QStringLiteral("test237-countdown")).isEmpty());
+}

@@ -7,7 +7,9 @@
 
 #include "common/FigurePuzzlePack.h"
 #include "service/SampleData.h"
+#include "platform/Label.h"
 #include "platform/PictureBox.h"
+#include "platform/Screen.h"
 #include "support/ReviewScreen.h"
 #include "support/ScriptedTips.h"
 #include "tests/engine/TestRunState.h"
@@ -280,5 +282,49 @@ TEST_F(FigurePuzzles, AListShorterThanTheFormalPartNeverStarts)
         advanceClock(clock(), 10);
         EXPECT_EQ(state(), QStringLiteral("ERROR."));
         m_cls.release();
+    }
+}
+
+TEST_F(FigurePuzzles, TheStartRulesTheWindowUnderAWhiteBoxAndPlacesTheStatusBoxes)
+{
+    ASSERT_FALSE(installServedComponent(QStringLiteral("qemd2010.dll"), {QStringLiteral(QEM_SERVED_DIR)}).isEmpty());
+    const auto texts = [](qint32 index, int items) {
+        QStringList out;
+        const std::optional<service::ItemFile> file = sample().itemFile(index);
+        for (int i = 0; i < items && file && i < file->items.size(); ++i)
+            out << file->items.at(i).text;
+        return out;
+    };
+    {
+        SCOPED_TRACE("233");
+        // The screen of the start tick, while the pack is on its way.
+        FrmTest233* w = openWindow<FrmTest233>(233, texts(233, 36), 3, m_service.baseUrl());
+        ASSERT_NE(w, nullptr);
+        advanceClock(clock(), 10);
+        // Grey rules below the white box (7600 twips down), none inside it.
+        int ruledAbove = 0, ruledBelow = 0;
+        for (double y = 15; y < platform::screenHeightTwips() - 30; y += 15) {
+            const bool rule = w->Point(150, y) == QColor(240, 240, 240);
+            (y < 7600 ? ruledAbove : ruledBelow) += rule ? 1 : 0;
+        }
+        EXPECT_EQ(ruledAbove, 0);
+        EXPECT_GT(ruledBelow, 0);
+        EXPECT_FALSE(w->PicItemNum()->isVisible());
+        platform::TipBoxScript unanswered; // the run still going asks nobody as its class ends
+        m_cls.release();
+        platform::unloadForms(QString::fromLatin1(kOwner), platform::UnloadMode::Code, true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        SCOPED_TRACE("248");
+        FrmTest248* w = openWindow<FrmTest248>(248, texts(248, 24), 3, m_service.baseUrl());
+        ASSERT_NE(w, nullptr);
+        advanceClock(clock(), 10);
+        EXPECT_EQ(w->LblItemNumber()->caption(), QStringLiteral("Ready."));
+        EXPECT_EQ(w->PicItemNum()->backColor(), QColor(214, 211, 206));
+        EXPECT_NEAR(w->PicItemNum()->Left(), w->PicSel(0)->Left() + 60, 15);
+        EXPECT_NEAR(w->PicItemNum()->Top(), 660, 15);
+        EXPECT_NEAR(w->PicTimeLeft()->Left() + w->PicTimeLeft()->Width(), 8655 - 180, 15);
+        EXPECT_NEAR(w->PicTimeLeft()->Top(), 180, 15);
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/Label.h"
 #include "platform/PictureBox.h"
 #include "platform/WebPane.h"
+#include "tests/engine/TestPainters.h"
 #include "tests/engine/core/EngineNumeric.h"
 #include "tests/selfreport/FrmTest167.h"
 #include "tests/selfreport/HtmlStem.h"
@@ -223,4 +224,47 @@ TEST_F(HtmlStemChoice, AKeyInTheGapAnswersNothingAndHoldsNoKeyOff)
     EXPECT_FALSE(w->isItemLive()) << "a key in the gap held the next key off";
     EXPECT_EQ(rs().ItemAnswers[rs().ItemOrder[2]], 1);
     EXPECT_EQ(rs().ItemTimes[rs().ItemOrder[2]], 200);
+}
+
+TEST_F(HtmlStemChoice, EveryKeyTheKeyRuleAcceptsIsStoredAlsoWhereOneItemFollowsAnother)
+{
+    QStringList items;
+    for (int i = 1; i <= 5; ++i)
+        items << QStringLiteral("Item %1.#a#b#c#d#e").arg(i);
+    FrmTest167* w = startRun(186, items);
+    ASSERT_NE(w, nullptr);
+    rs().LastKeyUpTime = -10;
+    clickAt(w->PicSel(3), 900); // item 1 by a click
+    // Five letters: A the moment item 2 appears, B the moment item 3 appears (0.6 s after A),
+    // C a second into item 3, D 0.1 s into item 4 and E 1.55 s after C.
+    const struct {
+        int key;
+        int gapBefore; // the answer gap run first (0: the same item)
+        int itemMs;    // how long the item has been on the screen
+    } keys[] = {{Qt::Key_A, 600, 0}, {Qt::Key_B, 600, 0}, {Qt::Key_C, 0, 1000}, {Qt::Key_D, 600, 100}, {Qt::Key_E, 0, 950}};
+    int accepted = 0;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QString(QChar(k.key)).toStdString());
+        if (k.gapBefore > 0)
+            advanceClock(clock(), k.gapBefore);
+        ASSERT_TRUE(w->isItemLive());
+        waitItemTime(k.itemMs);
+        const int position = rs().CurrentItem;
+        const int item = rs().ItemOrder[position];
+        // The key rule's own verdict on this key at this moment.
+        int option = 99;
+        const bool takes = KeySelCheck(k.key, option);
+        QTest::keyClick(w, Qt::Key(k.key));
+        if (takes) {
+            ++accepted;
+            EXPECT_FALSE(w->isItemLive()) << "an accepted key did not answer";
+            EXPECT_EQ(rs().ItemAnswers[item], option) << "an accepted key was not stored";
+            EXPECT_EQ(rs().ItemTimes[item], k.itemMs);
+        } else {
+            EXPECT_TRUE(w->isItemLive());
+            EXPECT_EQ(rs().CurrentItem, position);
+        }
+    }
+    EXPECT_EQ(accepted, 3); // A, C and E; B and D came within 1.5 s of a key answer
+    EXPECT_EQ(rs().ItemAnswers[rs().ItemOrder[1]], 3);
 }

@@ -6,6 +6,7 @@
 
 #include "common/Scrambler.h"
 #include "platform/Controls.h"
+#include "platform/Label.h"
 #include "platform/PictureBox.h"
 #include "platform/Timer.h"
 #include "support/ReviewScreen.h"
@@ -99,6 +100,8 @@ TEST_F(JumpingBall, CountsAreScoredAndTheItemsFromTheSixthAimAtTheEstimate)
     FrmTest157* w = open(6);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(rs().BudgetSeconds, 6 * 20);
+    EXPECT_EQ(w->LblItemNumber()->text(), QStringLiteral("Ready to start."));
+    EXPECT_EQ(w->CmdExample()->caption(), QStringLiteral("我要练习(&M)"));
     // Practice: made for -3, recorded nowhere.
     press(w->CmdExample());
     EXPECT_EQ(w->target(), 0);
@@ -121,6 +124,7 @@ TEST_F(JumpingBall, CountsAreScoredAndTheItemsFromTheSixthAimAtTheEstimate)
         if (n <= 5)
             EXPECT_EQ(aimedAt, 0);
         ASSERT_TRUE(untilAnswering(w));
+        EXPECT_EQ(w->LblItemNumber()->text(), QStringLiteral("- %1 / 6 -").arg(n));
         if (n == 6) {
             EXPECT_EQ(w->difficulty(), aimedAt);
             EXPECT_FALSE(saveReviewScreen(w, QStringLiteral("test157-answer")).isEmpty());

@@ -119,6 +119,9 @@ TEST_F(SpeededSeries, ChainsAreScoredTimedAndLoggedAndThePracticeOnlyEntersTheHi
     EXPECT_EQ(w->feedback(), QStringLiteral("Time out. 超过时间了 ..."));
     ASSERT_EQ(state(), QStringLiteral("END."));
     EXPECT_EQ(w->LblItemNumber()->text(), QStringLiteral("Finished."));
+    // The answer buttons go at the end.
+    for (int i = 0; i < w->selCount(); ++i)
+        EXPECT_FALSE(w->PicSel(i)->isVisible()) << i;
 
     const auto [front, log] = cut();
     EXPECT_EQ(front, thetaFor(QStringLiteral("100"), 0.25) + QStringLiteral("010000"));

@@ -414,7 +414,9 @@ TEST_F(StemScreens, ListsThatCannotMakeTheScreensEndTheRunInAnError)
     const Case cases[] = {{259, items259().mid(0, items259().size() - 2), {}}, // 28 groups
                           {259, items259() + groupItems(30, 2), {}},            // 30 groups
                           {212, short212, QString(400, QLatin1Char('0'))},
-                          {212, items212(), QString(400, QLatin1Char('0'))}}; // codes too short
+                          {212, items212(), QString(400, QLatin1Char('0'))}, // codes too short
+                          {212, items212(), codes212().replace(2 * 89, 2, QStringLiteral("04"))},  // item 90: no set
+                          {212, items212(), codes212().replace(2 * 110, 2, QStringLiteral("x1"))}}; // item 111: no number
     for (const Case& c : cases) {
         SCOPED_TRACE(c.items.size());
         StemScreenWindow* w = startRun<StemScreenWindow>(c.test, c.items, c.codes, service.baseUrl());
@@ -427,5 +429,5 @@ TEST_F(StemScreens, ListsThatCannotMakeTheScreensEndTheRunInAnError)
     int named = 0;
     for (const service::LogEntry& e : service.requestsTo(QStringLiteral("/qem/pri/qem_error.asp")))
         named += e.query.contains(QStringLiteral("_ItemIniCreate&")) ? 1 : 0;
-    EXPECT_EQ(named, 4);
+    EXPECT_EQ(named, 6);
 }

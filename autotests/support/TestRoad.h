@@ -52,9 +52,33 @@ protected:
     // Every code text that reached the log page, decoded.
     QStringList runLogCodes();
 
+    // A member who answers whatever the window offers, until the run has ended ("END." or
+    // another end state) or `maxMs` of the clock have passed: every HTML box is confirmed, a
+    // start screen's practice is skipped and its formal run started, the next button taken,
+    // and otherwise, every `stepMs`, the first answer control on the screen that is enabled
+    // (the answer boxes, buttons and pictures the windows name PicSel, CmdSel, ImgSel, PicAim,
+    // OPT) is clicked; a window with a move of its own makes it instead (true when it did
+    // something). The first screen that offers an answer is kept as "<screenName>-item", the
+    // screen a step after the first answer (a window's feedback) as "<screenName>-answered" and
+    // the run's end screen, as every road test's, as "test<id>-end" when the test ends. The
+    // end state.
+    struct Member {
+        int stepMs = 700;
+        qint64 maxMs = 4 * 3600 * 1000;
+        std::function<bool(platform::Form*)> move;
+    };
+    QString answerToTheEnd(platform::Form* window, const QString& screenName, const Member& member);
+    QString answerToTheEnd(platform::Form* window, const QString& screenName) { return answerToTheEnd(window, screenName, Member()); }
+    // The first answer control of the window's screen that is visible and enabled.
+    static QWidget* offeredAnswer(platform::Form* window);
+    static QWidget* enabledControl(platform::Form* window, const QString& name);
+
     // Keeps the window's screen as "<name>.png" in the review folder (saveReviewScreen: a blank
     // picture or pane fails the test unless meant); the file's path.
     QString saveScreen(platform::Form* window, const QString& name, const MeantOneColour& meant = {});
     qint64 memberIndex() const;
+
+private:
+    qint32 m_testId = 0;
 
 };

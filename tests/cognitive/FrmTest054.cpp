@@ -2,6 +2,7 @@
 
 #include "common/ErrorReport.h"
 #include "common/Numeric.h"
+#include "platform/Controls.h"
 #include "platform/Label.h"
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
@@ -167,9 +168,14 @@ void FrmTest054::loadWindow()
     m_tip = tip;
     for (int i = 0; i < kButtons; ++i) {
         const QString caption = i == 0 ? QStringLiteral("0-9%") : QStringLiteral("%1-%2%").arg(i * 10).arg(i * 10 + 10);
-        addSelButton(i, caption, 0, 0, kButtonWidth, kButtonHeight, this);
-        PicSelDraw(i, look::Disabled, PicSel(i), lblSel(i), false);
-        PicSel(i)->hide();
+        auto* button = new platform::CommandButton(this, QStringLiteral("CmdSel(%1)").arg(i));
+        button->setFont(font());
+        button->setCaption(caption);
+        button->Move(0, 0, kButtonWidth, kButtonHeight);
+        button->setEnabled(false);
+        button->hide();
+        m_cmdSel[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { CmdSelClick(i); });
     }
     PicPause()->hide();
 }
@@ -190,8 +196,8 @@ bool FrmTest054::startsWithPicturePack()
     m_tip->show();
     const double top = PicShow()->Top() + kShowHeight + 600;
     for (int i = 0; i < kButtons; ++i) {
-        PicSel(i)->Move(PicShow()->Left() + i * (kButtonWidth + 60), top);
-        PicSel(i)->show();
+        m_cmdSel[i]->Move(PicShow()->Left() + i * (kButtonWidth + 60), top);
+        m_cmdSel[i]->show();
     }
     PicItemNum()->Move(PicShow()->Left() + 830, 1200, LblItemNumber()->Width() + 30, 350);
     PicItemNum()->show();
@@ -252,8 +258,16 @@ bool FrmTest054::drawItem(const QString& text)
         ErrReport(name() + QStringLiteral("_ShowIt"), e.number, e.description, text);
         throw;
     }
-    showSelButtons();
+    for (platform::CommandButton* button : m_cmdSel)
+        button->setEnabled(true);
     return true;
+}
+
+void FrmTest054::CmdSelClick(int index)
+{
+    if (!takesInputNow())
+        return;
+    SelDone(index);
 }
 
 void FrmTest054::BlanksClear()
@@ -287,10 +301,8 @@ void FrmTest054::recordAnswer(int answerCode, qint32 ms)
 void FrmTest054::clearItem()
 {
     BlanksClear();
-    for (int i = 0; i < kButtons; ++i) {
-        PicSel(i)->setEnabled(false);
-        PicSelDraw(i, look::Disabled, PicSel(i), lblSel(i), false);
-    }
+    for (platform::CommandButton* button : m_cmdSel)
+        button->setEnabled(false);
 }
 
 bool FrmTest054::abilityEstimate(double& theta, double& information, double& standardError)

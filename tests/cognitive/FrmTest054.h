@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QVector>
 
+namespace platform {
+class CommandButton;
+}
+
 namespace qemtest {
 
 // --- The window's rules, callable without it ---
@@ -52,10 +56,15 @@ public:
     QString responses() const { return m_responses; }
 
     void GetPic(QString& fileName) override;
+    // The answer buttons "0-9%" to "90-100%".
+    platform::CommandButton* CmdSel(int index) const { return index >= 0 && index < kButtons ? m_cmdSel[index] : nullptr; }
+    void CmdSelClick(int index);
 
 protected:
     int secondsPerItem() const override { return 20; }
     void loadWindow() override;
+    // The window is white all over: no ruled background.
+    bool plainBackground() const override { return true; }
     double showTop() const override { return 3000; }
     bool prepareRun() override;
     bool startsWithPicturePack() override;
@@ -77,7 +86,6 @@ protected:
     int answerGapMs() const override { return 10; }
     RunEnd runEnd() const override { return RunEnd::ThetaAndLog; }
     bool abilityEstimate(double& theta, double& information, double& standardError) override;
-    bool selKeyRoom() const override { return false; }
     bool takesKeyAnswers() const override { return false; }
 
 private:
@@ -87,6 +95,7 @@ private:
     QVector<platform::PictureBox*> m_bricks;
     QString m_responses;
     platform::Label* m_tip = nullptr;
+    platform::CommandButton* m_cmdSel[kButtons] = {};
 };
 
 } // namespace qemtest

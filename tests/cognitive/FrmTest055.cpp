@@ -82,6 +82,8 @@ void FrmTest055::loadWindow()
     connect(m_tmrAsk, &platform::Timer::timeout, this, [this] { TmrAskTick(); });
 }
 
+double FrmTest055::statusCentreX() const { return PicShow()->Left() + PicShow()->Width() / 2; }
+
 void FrmTest055::layoutStartScreen()
 {
     const double sw = platform::screenWidthTwips();

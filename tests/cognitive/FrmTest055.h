@@ -40,6 +40,15 @@ protected:
     void loadWindow() override;
     QString loadReportSuffix() const override { return QStringLiteral("_Form_load"); }
     bool hasStartScreen() const override { return true; }
+    QString statusReadyText() const override { return QStringLiteral("Ready."); }
+    QString statusItemText(int position) const override
+    {
+        return QStringLiteral("- %1 / %2 -").arg(position).arg(stepCount());
+    }
+    QString practiceCaption() const override { return QStringLiteral("我要练习(&M)"); }
+    // The status row stands over the picture.
+    double statusCentreX() const override;
+    bool keepsCloseAfterEnd() const override { return true; }
     bool confirmsStart() const override { return false; }
     int startGapMs() const override { return 400; }
     int answerGapMs() const override { return 1500; }

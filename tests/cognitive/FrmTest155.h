@@ -57,6 +57,12 @@ protected:
     int secondsPerItem() const override { return 15; }
     void loadWindow() override;
     bool hasStartScreen() const override { return true; }
+    QString statusReadyText() const override { return QStringLiteral("Ready to start."); }
+    QString statusItemText(int position) const override
+    {
+        return QStringLiteral("- %1 / %2 -").arg(position).arg(stepCount());
+    }
+    QString practiceCaptionAfterUsage() const override { return QStringLiteral("练习题(&M)"); }
     bool confirmsStart() const override { return false; }
     int startGapMs() const override { return 10; }
     int answerGapMs() const override { return 10; }

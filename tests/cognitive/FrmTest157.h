@@ -32,6 +32,12 @@ protected:
     int secondsPerItem() const override { return 20; }
     void loadWindow() override;
     bool hasStartScreen() const override { return true; }
+    QString statusReadyText() const override { return QStringLiteral("Ready to start."); }
+    QString statusItemText(int position) const override
+    {
+        return QStringLiteral("- %1 / %2 -").arg(position).arg(stepCount());
+    }
+    QString practiceCaption() const override { return QStringLiteral("我要练习(&M)"); }
     bool confirmsStart() const override { return false; }
     int startGapMs() const override { return 300; }
     int answerGapMs() const override { return 300; }

@@ -182,7 +182,7 @@ void TestPause()
     runState().Paused = false;
 }
 
-bool UnloadTip()
+bool UnloadTip(std::optional<common::Error>* failure)
 {
     TestRunState& s = runState();
     try {
@@ -216,6 +216,8 @@ bool UnloadTip()
         ErrReport(QStringLiteral("UnloadTip"), e.number, e.description,
                   QString::number(s.ItemCount) + QLatin1Char('/') + QString::number(s.CurrentItem) + QLatin1Char('/')
                       + s.TestName + QString::number(s.QuitTries));
+        if (failure)
+            *failure = e;
     }
     return false;
 }

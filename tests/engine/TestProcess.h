@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/ErrorReport.h"
 #include "tests/engine/core/EngineNumeric.h"
 
 #include <QString>
 #include <QVector>
+#include <optional>
 
 // The run discipline the test windows share: their set-up and item arrays, the per-item
 // countdown bar, pauses, the quit rule, the result strings, the answer stopwatch and the
@@ -29,8 +31,9 @@ void PicTMDraw(int cell, bool isOn);
 
 // The pause picture's action: at most two pauses in a run.
 void TestPause();
-// The quit rule: true when the test window may close.
-bool UnloadTip();
+// The quit rule: true when the test window may close. A failure of the rule is reported and
+// answers false; `failure`, when given, receives the error.
+bool UnloadTip(std::optional<common::Error>* failure = nullptr);
 // Writes the answer and time strings (whole milliseconds) and sets the current item to the
 // item count.
 void SaveMyData();

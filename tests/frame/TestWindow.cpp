@@ -25,6 +25,7 @@
 #include "tests/engine/core/EngineNumeric.h"
 
 #include <QHash>
+#include <optional>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEngineView>
@@ -461,16 +462,8 @@ void TestWindow::TmrStartTick()
             setFillColor(Qt::white);
             setFillStyle(platform::FillStyle::Solid);
             paintStartBackground();
-            m_picTimeLeft->Move(m_lbltitle->Width() + 480, 120);
-            m_picTimeLeft->hide();
-            m_picTimeCost->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + 180, 120);
-            m_picTimeCost->hide();
             s.ElapsedSeconds = 0;
-            TimeCostShow(0);
-            m_picItemNum->Move(360, 1150, m_lblItemNumber->Width(), m_lblItemNumber->Height());
-            m_picItemNum->setBackColor(Qt::white);
-            m_picItemNum->hide();
-            ItemNumShow(QStringLiteral("Item: Ready."), m_picItemNum, m_lblItemNumber);
+            placeStartStatus();
             if (!prepareRun()) {
                 m_tmrStart->stop();
                 return;
@@ -515,6 +508,19 @@ void TestWindow::TmrStartTick()
             s.StateText = state::Error;
         }
     }
+}
+
+void TestWindow::placeStartStatus()
+{
+    m_picTimeLeft->Move(m_lbltitle->Width() + 480, 120);
+    m_picTimeLeft->hide();
+    m_picTimeCost->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + 180, 120);
+    m_picTimeCost->hide();
+    TimeCostShow(0);
+    m_picItemNum->Move(360, 1150, m_lblItemNumber->Width(), m_lblItemNumber->Height());
+    m_picItemNum->setBackColor(Qt::white);
+    m_picItemNum->hide();
+    ItemNumShow(QStringLiteral("Item: Ready."), m_picItemNum, m_lblItemNumber);
 }
 
 void TestWindow::paintStartBackground()
@@ -620,7 +626,7 @@ void TestWindow::TmrItemShowTick()
             return;
         }
         if (hasStartScreen()) {
-            StatusLineShow(QStringLiteral("- %1/%2 -").arg(s.CurrentItem).arg(stepCount()));
+            StatusLineShow(statusItemText(s.CurrentItem));
             ItemShow(stepText(s.CurrentItem));
             return;
         }
@@ -628,11 +634,12 @@ void TestWindow::TmrItemShowTick()
         m_picItemNum->Move(at.x(), at.y());
         m_picItemNum->show();
         ItemNumShow(itemNumberText(s.CurrentItem), m_picItemNum, m_lblItemNumber);
-        m_picTimeLeft->Move(m_picItemNum->Left() + m_picItemNum->Width() + 360, m_picItemNum->Top() - 30);
+        const QPointF gaps = statusRowGaps();
+        m_picTimeLeft->Move(m_picItemNum->Left() + m_picItemNum->Width() + gaps.x(), m_picItemNum->Top() - 30);
         m_picTimeLeft->show();
         m_picTimeCost->Move(m_lbltitle->Width() + 480, 120);
         m_picTimeCost->hide();
-        m_picTM->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + 360, m_picItemNum->Top() + 10);
+        m_picTM->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + gaps.y(), m_picItemNum->Top() + 10);
         m_picTM->show();
         ItemShow(stepText(s.CurrentItem));
     } catch (const common::Error& e) {
@@ -853,8 +860,10 @@ void TestWindow::loggedEnd(bool withAbility)
     m_tmrItem->stop();
     stopBudget();
     s.QuitTries = 99;
-    m_picClose->setEnabled(false);
-    m_picPause->setEnabled(false);
+    if (!keepsCloseAfterEnd()) {
+        m_picClose->setEnabled(false);
+        m_picPause->setEnabled(false);
+    }
     ItemNumShow(finishedText(), m_picItemNum, m_lblItemNumber);
     TestLogFields fields;
     fields.testIndex = s.TestIndex;
@@ -910,7 +919,7 @@ void TestWindow::makeStartButtons()
         return b;
     };
     m_cmdPreface = make("CmdPreface", QStringLiteral("使用方法(&U)"));
-    m_cmdExample = make("CmdExample", QStringLiteral("练习题(&M)"));
+    m_cmdExample = make("CmdExample", practiceCaption());
     m_cmdStart = make("CmdStart", QStringLiteral("开始测验(&S)"));
     m_cmdNext = make("CmdNext", QStringLiteral("下一题(&N)"));
     m_cmdNext->setEnabled(false);
@@ -951,7 +960,7 @@ void TestWindow::startScreenTick()
         m_picTimeLeft->show();
         m_picTimeCost->hide();
         m_picItemNum->setBackColor(Qt::white);
-        StatusLineShow(QStringLiteral("Ready to Start."));
+        StatusLineShow(statusReadyText());
         s.SecondsPerItem = secondsPerItem();
         s.BudgetSeconds = initialBudget();
         TestTitleDraw(this, this);
@@ -980,14 +989,20 @@ void TestWindow::backToStartScreen()
     m_cmdExample->setEnabled(true);
     m_cmdStart->setEnabled(true);
     m_cmdNext->setEnabled(false);
-    StatusLineShow(QStringLiteral("Ready to Start."));
+    StatusLineShow(statusReadyText());
 }
+
+QString TestWindow::statusItemText(int position) const
+{
+    return QStringLiteral("- %1/%2 -").arg(position).arg(stepCount());
+}
+
+double TestWindow::statusCentreX() const { return platform::screenWidthTwips() / 2; }
 
 void TestWindow::StatusLineShow(const QString& text)
 {
     try {
         ItemNumShow(text, m_picItemNum, m_lblItemNumber);
-        const double sw = platform::screenWidthTwips();
         const double a = common::num::roundHalfEven((platform::screenHeightTwips() - 9000) / 2);
         const QPointF itemNumber = statusItemNumberPlace();
         if (itemNumber.x() >= 0) {
@@ -995,7 +1010,7 @@ void TestWindow::StatusLineShow(const QString& text)
             m_picItemNum->Move(itemNumber.x(), itemNumber.y());
             m_picTimeLeft->Move(itemNumber.x() + m_picItemNum->Width() + 380, itemNumber.y() - 30);
         } else {
-            m_picTimeLeft->Move((sw - m_picTimeLeft->Width()) / 2, a + 870);
+            m_picTimeLeft->Move(statusCentreX() - m_picTimeLeft->Width() / 2, a + 870);
             m_picItemNum->Move(m_picTimeLeft->Left() - 380 - m_picItemNum->Width(), a + 900);
         }
         m_picTM->Move(m_picTimeLeft->Left() + m_picTimeLeft->Width() + 380, m_picItemNum->Top() + 10, 1800, 240);
@@ -1012,7 +1027,7 @@ void TestWindow::CmdPrefaceClick()
     if (!m_cmdPreface)
         return;
     m_picShow->setFocus();
-    m_cmdExample->setCaption(GBShow(QStringLiteral("我要练习(&M)")));
+    m_cmdExample->setCaption(GBShow(practiceCaptionAfterUsage()));
     FrmTipShow(GBShow(QStringLiteral("<p style=font-size:10.5pt;color:green align=center><b>使用方法</b></p>") + usageHtml()),
                true, true, 60, QString(), QString(), QString(), QString(), QString(), true, false);
 }
@@ -1081,12 +1096,20 @@ void TestWindow::pauseClicked()
 
 void TestWindow::onQueryUnload(bool& cancel, platform::UnloadMode mode)
 {
-    Q_UNUSED(mode)
     bool mayClose = false;
+    std::optional<common::Error> failure;
     try {
-        mayClose = UnloadTip();
+        mayClose = UnloadTip(&failure);
+    } catch (const common::Error& e) {
+        failure = e;
     } catch (...) {
-        mayClose = false;
+        failure = common::Error();
+    }
+    if (failure && closesWhenQuitCheckFails()) {
+        // The failure is reported and the member is let go.
+        ErrReport(name() + QStringLiteral("_Form_QueryUnload"), failure->number, failure->description,
+                  QString::number(int(mode)));
+        return;
     }
     if (!mayClose)
         cancel = true;

@@ -172,6 +172,12 @@ protected:
     virtual CountdownLook countdownLook() const { return {}; }
     // The white band the first start tick paints over the window.
     virtual void paintStartBackground();
+    // The status boxes as the first start tick leaves them (budget bar, elapsed time and the
+    // item-number box with its first text); by default hidden, with "Item: Ready.".
+    virtual void placeStartStatus();
+    // During the items: the gap from the item number to the budget bar, and from the budget
+    // bar to the countdown.
+    virtual QPointF statusRowGaps() const { return QPointF(360, 360); }
     // The first start tick builds what the run needs before its budget is set; false (after
     // reporting) stops the start: the run cannot go on.
     virtual bool prepareRun() { return true; }
@@ -296,6 +302,20 @@ protected:
     // Where a start-screen window's status row begins (the item-number box's top left); a
     // negative x centres the budget bar across the screen instead.
     virtual QPointF statusItemNumberPlace() const { return QPointF(-1, 0); }
+    // The status row's texts on the start screen: waiting for the buttons, and at a formal
+    // item ("- 3/20 -" by default).
+    virtual QString statusReadyText() const { return QStringLiteral("Ready to Start."); }
+    virtual QString statusItemText(int position) const;
+    // The practice button's caption at load, and after the usage panel.
+    virtual QString practiceCaption() const { return QStringLiteral("练习题(&M)"); }
+    virtual QString practiceCaptionAfterUsage() const { return QStringLiteral("我要练习(&M)"); }
+    // Where the status row's budget bar is centred across (by default the screen's middle).
+    virtual double statusCentreX() const;
+    // The window closes when the quit check (UnloadTip) fails, after reporting it; by default
+    // the close is cancelled then.
+    virtual bool closesWhenQuitCheckFails() const { return false; }
+    // The close and pause pictures stay usable after the run has ended.
+    virtual bool keepsCloseAfterEnd() const { return false; }
     // How far below PicShow the start screen's buttons stand and its white band reaches.
     virtual double startButtonsBelow() const { return 900; }
     virtual double startBandBelow() const { return 620; }

@@ -107,6 +107,21 @@ void FrmTest168::paintStartBackground()
     Line(0, 460, ScaleWidth(), PicShow()->Top() + PicShow()->Height() + 300, Qt::white, platform::LineKind::FilledBox);
 }
 
+void FrmTest168::placeStartStatus()
+{
+    // The status row over the item area, waiting for the first item.
+    PicItemNum()->setBackColor(backColor());
+    ItemNumShow(QStringLiteral("Ready to start."), PicItemNum(), LblItemNumber());
+    PicItemNum()->Move(PicShow()->Left() + 830, 800, LblItemNumber()->Width() + 30, 350);
+    PicItemNum()->show();
+    PicTimeLeft()->Move(PicItemNum()->Left() + PicItemNum()->Width() + 380, 770);
+    PicTimeLeft()->show();
+    PicTM()->Move(PicTimeLeft()->Left() + PicTimeLeft()->Width() + 380, 810, 1800, 240);
+    PicTM()->show();
+    PicTimeCost()->hide();
+    TimeCostShow(0);
+}
+
 QPointF FrmTest168::itemNumberPlace() const { return QPointF(PicShow()->Left() + 2700, PicShow()->Top() - 900); }
 
 void FrmTest168::printMark(int box, const QString& mark, const QColor& color)

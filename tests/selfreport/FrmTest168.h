@@ -51,6 +51,9 @@ protected:
     QString loadReportSuffix() const override { return QStringLiteral("_From_Load"); }
     double showTop() const override { return 2100; }
     void paintStartBackground() override;
+    void placeStartStatus() override;
+    // A failing quit check lets the member go.
+    bool closesWhenQuitCheckFails() const override { return true; }
     QPointF itemNumberPlace() const override;
     bool drawItem(const QString& text) override;
     int tickIntervalMs(const QString& text) const override { return bipolar::tickMs(int(text.size())); }

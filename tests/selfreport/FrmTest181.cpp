@@ -208,10 +208,13 @@ bool FrmTest181::drawItem(const QString& text)
         common::raise(common::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     // The instruction on top, the three statements under it in random slots lettered A to C.
     m_title->Cls();
-    const double titleWidth = m_title->TextWidth(text.section(QStringLiteral("\r\n"), 0, 0)) + 300;
+    // As wide as the instruction's widest line and 300 more, as the label that measures it.
+    double titleWidth = 0;
     double titleHeight = 200;
-    for (const QString& line : text.split(QStringLiteral("\r\n")))
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        titleWidth = qMax(titleWidth, m_title->TextWidth(line) + 300);
         titleHeight += m_title->TextHeight(line.isEmpty() ? QStringLiteral(" ") : line);
+    }
     m_title->Move(0, 0, titleWidth, titleHeight);
     m_title->setForeColor(Qt::black);
     printLines(m_title, text, 0, 100);

@@ -99,6 +99,15 @@ void FrmTest212::ItemIniCreate()
     if (s.ResponseCodes.size() < 2 * kItems)
         common::raise(common::err::SubscriptOutOfRange, QStringLiteral("%1 format code characters").arg(s.ResponseCodes.size()));
     m_codes = s.ResponseCodes.mid(2 * kPairScreens);
+    // Part two offers the option set its code names; a code that names none would leave a
+    // statement without options, which no member can answer.
+    for (int g = kPairScreens + 1; g <= kLastRatingScreen; ++g) {
+        const QString code = m_codes.mid(2 * g - 2, 2);
+        bool number = false;
+        const int value = code.toInt(&number);
+        if (!number || value < 0 || value > 3)
+            common::raise(common::err::InvalidCall, QStringLiteral("item %1 has the format code \"%2\"").arg(g + kPairScreens).arg(code));
+    }
     m_screens = groupScreens(s.ItemTexts, 1, 2 * kPairScreens);
     if (m_screens.size() != kPairScreens)
         common::raise(common::err::SubscriptOutOfRange, QStringLiteral("%1 pairs in part one").arg(m_screens.size()));

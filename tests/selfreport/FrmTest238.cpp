@@ -103,7 +103,21 @@ void FrmTest238::loadWindow()
     f.setPointSizeF(10.5);
     addSelButton(0, GBShow(QStringLiteral("已经完成")), 10190, 5430, 1710, 430);
     lblSel(0)->setFont(f);
+    PicSel(0)->setDrawFont(f);
     PicSel(0)->hide();
+    // The done button is a command button of the introduction page's kind in every look.
+    connect(PicSel(0), &platform::Surface::mouseMove, this, [this](int, int, double, double) {
+        if (PicSel(0)->isEnabled())
+            doneButtonDraw(look::Hover);
+    });
+    connect(PicSel(0), &platform::Surface::mouseDown, this, [this](int, int, double, double) {
+        if (PicSel(0)->isEnabled())
+            doneButtonDraw(look::Pressed);
+    });
+    connect(PicSel(0), &platform::Surface::mouseUp, this, [this](int, int, double, double) {
+        if (PicSel(0)->isEnabled())
+            doneButtonDraw(look::Normal);
+    });
 }
 
 void FrmTest238::WordTilesCreate()
@@ -274,12 +288,19 @@ void FrmTest238::PlaneDraw()
     PicSel(0)->Move(10190, 5430, 1710, 430);
     PicSel(0)->show();
     PicSel(0)->raise();
-    PicSubCmdDraw(4, 0, PicSel(0), lblSel(0));
+    doneButtonDraw(look::Normal);
     PicSel(0)->setEnabled(true);
     for (int i = 1; i <= 9; ++i)
         moveTile(i, trayPlace(i));
     print(f, Qt::white, 360, 5560, GBShow(QStringLiteral("请用鼠标拖动按钮 ..")));
     p->setFillStyle(platform::FillStyle::Transparent);
+}
+
+void FrmTest238::doneButtonDraw(int state)
+{
+    // Its caption stands at (30, 0), wherever an answer-button look moved it.
+    lblSel(0)->Move(30, 0);
+    PicSubCmdDraw(4, state, PicSel(0), lblSel(0));
 }
 
 void FrmTest238::PicItemDraw(int index, int state)
@@ -353,7 +374,7 @@ void FrmTest238::planeHovered()
         PicItemDraw(m_hoverTile, look::Normal);
     m_hoverTile = -1;
     if (PicSel(0) && PicSel(0)->isEnabled() && PicSel(0)->isVisible())
-        PicSubCmdDraw(4, 0, PicSel(0), lblSel(0));
+        doneButtonDraw(look::Normal);
 }
 
 void FrmTest238::selClicked(int index)
@@ -388,7 +409,7 @@ void FrmTest238::onKeyUp(int& keyCode, int shift)
     // The key acts as a click on the done button, with the same check.
     runState().LastKeyUpTime = keyClockSeconds();
     if (PicSel(0)->isEnabled())
-        PicSubCmdDraw(4, 0, PicSel(0), lblSel(0));
+        doneButtonDraw(look::Normal);
     doneClicked();
 }
 
@@ -418,7 +439,7 @@ void FrmTest238::clearItem()
     PicShow()->Cls();
     PicShow()->hide();
     if (PicSel(0)) {
-        PicSubCmdDraw(4, look::Disabled, PicSel(0), lblSel(0));
+        doneButtonDraw(look::Disabled);
         PicSel(0)->setEnabled(false);
     }
     for (int i = 1; i <= 9; ++i)

@@ -87,6 +87,8 @@ private:
     void WordTilesCreate();
     void PlaneDraw();
     void PicItemDraw(int index, int state);
+    // Paints the done button in a look of the introduction page's command buttons.
+    void doneButtonDraw(int state);
     void moveTile(int i, const QPointF& place);
     void tileHovered(int i);
     void planeHovered();

@@ -130,17 +130,52 @@ bool FigurePuzzleWindow::prepareRun()
     return checkItemCount(m_design.formalItems, 0x7fffffff);
 }
 
+void FigurePuzzleWindow::paintStartBackground()
+{
+    setFillColor(QColor(214, 211, 206));
+    setFillStyle(platform::FillStyle::Solid);
+    BackStripesDraw(this);
+    setFillColor(Qt::white);
+    Line(-900, 0, platform::screenWidthTwips(), 7600, Qt::white, platform::LineKind::FilledBox);
+}
+
+void FigurePuzzleWindow::placeAnswerRow()
+{
+    // The buttons in one row, centred: reject, drawn on paper, accept.
+    const double sw = Width();
+    const double total = PicSel(0)->Width() + PicSel(1)->Width() + PicSel(2)->Width() + 480;
+    PicSel(0)->Move((sw - total) / 2, 7960);
+    PicSel(2)->Move(PicSel(0)->Left() + PicSel(0)->Width() + 240, 7960);
+    PicSel(1)->Move(PicSel(2)->Left() + PicSel(2)->Width() + 240, 7960);
+}
+
+void FigurePuzzleWindow::placeStartStatus()
+{
+    placeAnswerRow();
+    if (m_design.formalItems != 24) {
+        TestWindow::placeStartStatus();
+        return;
+    }
+    // The window of the 24 puzzles keeps its status boxes beside the buttons, hidden until the
+    // pack has been cut.
+    PicTimeLeft()->Move(8655 - PicTimeLeft()->Width() - 180, 180);
+    PicTimeLeft()->hide();
+    PicTimeCost()->Move(PicTimeLeft()->Left(), 500, PicTimeLeft()->Width(), 300);
+    PicTimeCost()->hide();
+    TimeCostShow(0);
+    PicItemNum()->Move(PicSel(0)->Left() + 60, 660, LblItemNumber()->Width(), LblItemNumber()->Height());
+    PicItemNum()->setBackColor(QColor(214, 211, 206));
+    PicItemNum()->hide();
+    ItemNumShow(QStringLiteral("Ready."), PicItemNum(), LblItemNumber());
+}
+
 bool FigurePuzzleWindow::startsWithPicturePack()
 {
     const double sw = Width();
     PicShow()->Move((sw - kShowSize) / 2, 1200, kShowSize, kShowSize);
     PicShow()->show();
     PicShow()->Cls();
-    // The buttons in one row, centred: reject, drawn on paper, accept.
-    const double total = PicSel(0)->Width() + PicSel(1)->Width() + PicSel(2)->Width() + 480;
-    PicSel(0)->Move((sw - total) / 2, 7960);
-    PicSel(2)->Move(PicSel(0)->Left() + PicSel(0)->Width() + 240, 7960);
-    PicSel(1)->Move(PicSel(2)->Left() + PicSel(2)->Width() + 240, 7960);
+    placeAnswerRow();
     PicItemNum()->hide();
     PicPB()->Move(m_design.formalItems == 24 ? 840 : 1080, m_design.formalItems == 24 ? 660 : 1020, 3315, 315);
     PicPB()->show();

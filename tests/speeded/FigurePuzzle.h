@@ -64,6 +64,10 @@ protected:
     int secondsPerItem() const override { return 180; }
     void loadWindow() override;
     bool plainBackground() const override { return true; }
+    // The ruled background with a white box over its upper part.
+    void paintStartBackground() override;
+    void placeStartStatus() override;
+    QPointF statusRowGaps() const override { return QPointF(180, 240); }
     bool prepareRun() override;
     bool startsWithPicturePack() override;
     BudgetRule budgetRule() const override;
@@ -90,6 +94,7 @@ public:
 
 private:
     bool CmdTestClick();
+    void placeAnswerRow();
     void StepTipShow();
     void ItemShowPicture(const QImage& picture);
     void CandidateShow();

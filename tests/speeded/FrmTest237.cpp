@@ -157,6 +157,20 @@ void FrmTest237::paintStartBackground()
     Line(0, -900, areaLeft() + 6100, platform::screenHeightTwips() + 900, Qt::white, platform::LineKind::FilledBox);
 }
 
+void FrmTest237::placeStartStatus()
+{
+    const QColor face(214, 211, 206);
+    PicTimeLeft()->Move(6665, 180);
+    PicTimeLeft()->hide();
+    PicTimeCost()->Move(6305 - PicTimeCost()->Width() - 360, 150);
+    PicTimeCost()->setBackColor(face);
+    PicTimeCost()->hide();
+    TimeCostShow(0);
+    PicItemNum()->Move(2500, 760, LblItemNumber()->Width(), LblItemNumber()->Height());
+    PicItemNum()->setBackColor(face);
+    ItemNumShow(QStringLiteral("Ready."), PicItemNum(), LblItemNumber());
+}
+
 BudgetRule FrmTest237::budgetRule() const
 {
     BudgetRule rule;

@@ -67,6 +67,7 @@ protected:
     int startCountdownSeconds() const override { return 5; }
     CountdownLook countdownLook() const override;
     void paintStartBackground() override;
+    void placeStartStatus() override;
     int firstGapMs() const override { return 100; }
     BudgetRule budgetRule() const override;
     bool drawItem(const QString& text) override;

@@ -159,4 +159,12 @@ bool SpeededWindow::abilityEstimate(double& theta, double& information, double& 
     return GetTheta(responses, a, seriesDifficulties(n), c, theta, information, standardError);
 }
 
+void SpeededWindow::finishRun()
+{
+    for (int i = 0; i < selCount(); ++i)
+        if (platform::PictureBox* button = PicSel(i))
+            button->hide();
+    TestWindow::finishRun();
+}
+
 } // namespace qemtest

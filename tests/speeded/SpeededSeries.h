@@ -84,6 +84,8 @@ protected:
     void showFeedback(int answerCode, qint64 ms) override;
     void clearItem() override;
     void onPracticeStart() override;
+    // The answer buttons go at the end; the last feedback and "Finished." stay on the screen.
+    void finishRun() override;
 
 private:
     platform::Label* m_lblMath = nullptr;
