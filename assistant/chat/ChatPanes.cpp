@@ -99,9 +99,12 @@ bool ChatPanes::build()
     m_input->setKeyRules(platform::KeyRules{platform::KeyRule{13, false, platform::KeyRule::Cancel, 0, true},
                                             platform::KeyRule{40, false, platform::KeyRule::Cancel, 0, true}} +
                          platform::blockedKeyRules());
-    connect(m_input, &platform::WebPane::keyDown, this, [this](int key, bool, bool, bool, int) { onInputKey(key); });
-    connect(m_list, &platform::WebPane::linkClicked, this, [this](const QString& html) { onPaneClick(html, false); });
-    connect(m_chat, &platform::WebPane::linkClicked, this, [this](const QString& html) { onPaneClick(html, true); });
+    // A key or click is handled once the page's report has been delivered: the handlers read
+    // and write the pages, and a page does not answer while its own report is being delivered
+    // (every read would wait for its time-out and come back empty).
+    connect(m_input, &platform::WebPane::keyDown, this, [this](int key, bool, bool, bool, int) { onInputKey(key); }, Qt::QueuedConnection);
+    connect(m_list, &platform::WebPane::linkClicked, this, [this](const QString& html) { onPaneClick(html, false); }, Qt::QueuedConnection);
+    connect(m_chat, &platform::WebPane::linkClicked, this, [this](const QString& html) { onPaneClick(html, true); }, Qt::QueuedConnection);
 
     UrTableViews& t = m_link.tableViews();
     chain(t.listEntry, [this](const UrInfo& r, bool live, int m) { UrListAddNew(r, live, m); });

@@ -127,6 +127,10 @@ TEST_F(AssistantMain, TheOtherKindsOpenTheirWindows)
     }
     EXPECT_EQ(main()->selectedSub(2), selected); // they leave the selection
     EXPECT_EQ(main()->browserCount(), 0);
+    // The tabbed browser now holds two pages: closing it asks first.
+    ScriptedTips tips;
+    tips.answer(TipBoxAnswer::Confirm, QStringLiteral("确信要关闭所有的浏览页面"));
+    platform::findForm(QStringLiteral("FrmPilo_IE"), QLatin1String(kLibraryOwner))->Unload();
     // Any other kind, even one that starts like them, is a page of the service in the pane.
     main()->clickSub(7);
     EXPECT_EQ(main()->selectedSub(2), 7);
