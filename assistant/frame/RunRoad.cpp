@@ -160,9 +160,10 @@ private:
         add(QStringLiteral("line-sent"), [this] { return m_said.contains(QStringLiteral("private ")); },
             [] { pictures(QStringLiteral("line-sent")); });
 
-        // Every sub-command of the tools tab.
+        // Every sub-command of the tools tab but the second line, which has a run of its own
+        // ("assistant secondline") and would have to be ended before the assistant can end.
         add(QStringLiteral("tools"), {}, [] { mainWindow()->clickTab(2); });
-        for (int k = 1; k <= 7; ++k) {
+        for (int k : {1, 2, 3, 4, 5, 7}) {
             add(QStringLiteral("tool-%1").arg(k), {}, [k] {
                 if (k <= int(mainWindow()->subButtons().size()))
                     mainWindow()->clickSub(k);
