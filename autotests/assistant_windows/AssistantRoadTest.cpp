@@ -32,7 +32,7 @@ protected:
         AssistantFixture::SetUp();
         m_withMainWindow = true;
         resetMsgs();
-        m_service.server().chat().openLogin({QStringLiteral("王小明"), 35, 1, 1});
+        m_service.server().chat().openLogin({QStringLiteral("王小明"), 35, 1, 1}, QHostAddress::LocalHost);
     }
     void TearDown() override
     {
