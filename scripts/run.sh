@@ -99,18 +99,32 @@ limit=()
 if [ "$mode" = assistant ]; then
   program="$bin/pilo"
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    # Offscreen nobody can close it: it is asked to end after a minute, as a host closes it.
     export QT_QPA_PLATFORM=offscreen QEM_SNAPSHOT_DIR="$run/pictures"
     export QEM_RUN_LOGIN="zhangwei@example.com:zw2024pass"
-    limit=(timeout 60)
-    # The member says OK to the update offer.
-    if [ "$road" = update ]; then export QEM_RUN_UPDATE=1; fi
-    # The member opens the second line three seconds after the login.
-    if [ "$road" = secondline ]; then export QEM_RUN_SECONDLINE=1; fi
-    echo "No display: pilo runs offscreen, the sample member zhangwei logs in, and it is asked to end"
-    echo "after 60 seconds; pictures of the windows go to $QEM_SNAPSHOT_DIR"
+    if [ "$road" = update ]; then
+      # The member says OK to the update offer; the assistant ends by itself.
+      export QEM_RUN_UPDATE=1
+      limit=(timeout 120)
+      echo "No display: pilo runs offscreen as an older release, and the sample member says OK to its update offer;"
+    elif [ "$road" = secondline ]; then
+      # Offscreen nobody can close it: it is asked to end after a minute, as a host closes it.
+      # The member opens the second line three seconds after the login.
+      export QEM_RUN_SECONDLINE=1
+      limit=(timeout 60)
+      echo "No display: pilo runs offscreen, the sample member zhangwei logs in, and it is asked to end"
+      echo "after 60 seconds;"
+    else
+      # A second member (wangfang, in the chat peer program) talks with the sample member, who then
+      # opens every window, menu and key of the assistant and closes it; the limit only guards
+      # against a road that stops.
+      export QEM_RUN_PEER="$bin/qem_chat_peer" QEM_RUN_PEER_LOGIN="wangfang@example.com:wf123456:王芳"
+      limit=(timeout 400)
+      echo "No display: pilo runs offscreen, the sample member zhangwei logs in, talks with wangfang (in the"
+      echo "chat peer program), opens each tool, side window, menu and key, and closes the assistant;"
+    fi
+    echo "pictures of the windows go to $QEM_SNAPSHOT_DIR"
   fi
-  export QT_LOGGING_RULES="${QT_LOGGING_RULES:-pilo.host.info=true}"
+  export QT_LOGGING_RULES="${QT_LOGGING_RULES:-pilo.host.info=true;pilo.road.info=true}"
 elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen QEM_SNAPSHOT_DIR="$run/pictures"
   export QEM_RUN_LOGIN="zhangwei:zw2024pass" QEM_RUN_ROAD="${QEM_RUN_ROAD:-road}"

@@ -137,6 +137,8 @@ QString tsPage()
                               {"音乐盒", "exe_music"}, {"在线分析", "exe_manlist"}, {"专业测评", "exe_zub"}};
     for (const auto& k : kinds)
         html += sub(QString::fromUtf8(k[0]), QLatin1String(k[1]), QStringLiteral("/2012/xw/none.asp"));
+    // A kind no window stands for: a web page.
+    html += sub(QStringLiteral("工具说明"), QStringLiteral("exe_help"), QStringLiteral("/2012/xw/home.asp?id=me"));
     html += QStringLiteral("</tab>");
     html += QStringLiteral("<tab class=\"0\" title=\"心理文章\" type=\"read\">");
     for (int i = 1; i <= 52; ++i)

@@ -6,6 +6,7 @@
 #include "assistant/core/ChatText.h"
 #include "assistant/core/ErrRecord.h"
 #include "assistant/core/ManList.h"
+#include "assistant/core/MeInfo.h"
 #include "assistant/core/MsgTable.h"
 #include "assistant/core/PiloGlobals.h"
 #include "assistant/core/PubClass_MDL.h"
@@ -14,6 +15,7 @@
 #include "common/LangWrap.h"
 #include "common/UrlEncode.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/Timer.h"
 #include "platform/WebPane.h"
 
@@ -47,6 +49,7 @@ ChatFeatures::ChatFeatures(ChatLink& link, ChatPanes& panes, QObject* parent)
     connect(m_msgTimer, &platform::Timer::timeout, this, [this] { TmrMsgTick(); });
     m_link.views().askForHelp = [this](const QString& payload) { DealAskForHelp(payload); };
     m_link.tableViews().friendLogin = [this](const QString& name, bool online, int slot) { MyFriendLogin(name, online, slot); };
+    m_link.tableViews().staffOnline = [this](const QString& name) { StaffOnlineNotice(name); };
     // After every member list the friends are loaded again.
     const auto before = m_link.tableViews().listChecked;
     m_link.tableViews().listChecked = [this, before] {
@@ -54,7 +57,7 @@ ChatFeatures::ChatFeatures(ChatLink& link, ChatPanes& panes, QObject* parent)
             before();
         SetFriendsList();
     };
-    m_panes.linkHandler = [this](const QString& href) { return onLink(href); };
+    m_panes.linkHandler = [this](const PaneLink& link) { return onLink(link); };
     m_panes.queueMessage = [this](const QString& sender, const QString& text) { MsgAdd(sender, chatpages::shownText(text)); };
     sideWindowSeams().showMessage = [this](qint64 n) { showViewer(n); };
     tipSeams().infoLinkShow = [this](const QString& address, bool direct) { return InfoLinkShow(address, direct); };
@@ -65,6 +68,7 @@ ChatFeatures::~ChatFeatures()
 {
     m_link.views().askForHelp = nullptr;
     m_link.tableViews().friendLogin = nullptr;
+    m_link.tableViews().staffOnline = nullptr;
     m_panes.linkHandler = nullptr;
     m_panes.queueMessage = nullptr;
     sideWindowSeams().showMessage = nullptr;
@@ -73,21 +77,32 @@ ChatFeatures::~ChatFeatures()
     delete m_menu;
 }
 
-bool ChatFeatures::onLink(const QString& href)
+bool ChatFeatures::onLink(const PaneLink& link)
 {
-    if (href.endsWith(QLatin1String("21.myplan"))) {
-        m_room->book();
-    } else if (href.endsWith(QLatin1String("sos.asp"))) {
+    const QString& address = link.address;
+    const QString last = address.section(QLatin1Char('/'), -1);
+    if (!link.chatPane && address.contains(QLatin1String("sos.asp"))) {
         AskForHelpSend();
-    } else if (href.endsWith(QLatin1String(".friendset.asp"))) {
-        toggleFriend(href.section(QLatin1Char('/'), -1).chopped(14));
-    } else if (href.endsWith(QLatin1String(".pub"))) {
-        m_room->PubBarCmd(href.section(QLatin1Char('/'), -1).chopped(4));
-    } else if (href.contains(QLatin1String("/info.asp?id="))) {
-        if (!InfoLinkShow(href.startsWith(QLatin1Char('/')) ? globals().BaseURL + href : href, false))
-            Pilo_UrlToGo(href.startsWith(QLatin1Char('/')) ? globals().BaseURL + href : href, QString(), QString(), false);
-    } else {
-        return false;
+    } else if (!link.chatPane && address.contains(QLatin1String("21.myplan"))) {
+        m_room->book();
+    } else if (link.chatPane && address.contains(QLatin1String("/chat.asp"))) {
+        // A public line's sender: a member online opens the conversation, anyone else the
+        // member menu.
+        if (m_link.table().UrIndexByName(link.text) > 0)
+            m_panes.ShowChatName(link.text, false);
+        else
+            InfoLinkShow(globals().BaseURL + QStringLiteral("/info.asp?id=") + link.text, false);
+    } else if (address.endsWith(QLatin1String(".friendset.asp"))) {
+        toggleFriend(last.chopped(14));
+    } else if (link.chatPane && address.contains(QLatin1String("/2008/pubxw/topiclist.asp"))) {
+        if (!meInfo().vip)
+            platform::msgBox(QStringLiteral("抱歉，您尚未获得进入此栏目的资格！"), platform::mb::Information, QStringLiteral("提示"));
+        else
+            Pilo_UrlToGo(address, link.text, QString(), false);
+    } else if (address.endsWith(QLatin1String(".pub"))) {
+        m_room->PubBarCmd(last.chopped(4));
+    } else if (!InfoLinkShow(address, false)) {
+        Pilo_UrlToGo(address, link.text, QString(), false);
     }
     return true;
 }
@@ -242,6 +257,18 @@ void ChatFeatures::MyFriendLogin(const QString& name, bool online, int slot)
                        (r.Sex == 1 ? QStringLiteral("男性") : QStringLiteral("女性")) + QStringLiteral("/%1岁，现在上线了").arg(r.Age),
                    false, true, 7);
     }
+}
+
+void ChatFeatures::StaffOnlineNotice(const QString& name)
+{
+    if (name.size() < 5 || !name.startsWith(QStringLiteral("互助管理员")))
+        return;
+    const QString base = htmlEscaped(globals().BaseURL);
+    FrmTipShow(QStringLiteral("<img src=") + base + QStringLiteral("/i/idea.gif style=float:left width=17 height=23>  <a href=") + base +
+                   QStringLiteral("/info.asp?id=") + htmlEscaped(name) + QStringLiteral(" target=_blank><font color=#CC0000>") +
+                   htmlEscaped(name) + QStringLiteral("</font></a> 当前在线！<br>您在使用中遇到任何问题，都可获得在线解答！"),
+               false, true, 30, {}, {}, {}, 0);
+    callView(m_link.views().sound, QStringLiteral("message"));
 }
 
 // ---- help and live state

@@ -46,6 +46,10 @@ public:
     void toggleFriend(const QString& name);
     const FriendList& friends() const { return m_friends; }
 
+    // A help administrator is online: the tip record is filled (no box opens) and the message
+    // sound plays.
+    void StaffOnlineNotice(const QString& name);
+
     // Help requests and the live state.
     void AskForHelpSend();
     void DealAskForHelp(const QString& payload);
@@ -81,7 +85,7 @@ public:
     std::function<void(bool highlighted, const QString& tooltip)> paintMsgButton;
 
 private:
-    bool onLink(const QString& href);
+    bool onLink(const PaneLink& link);
     bool visible() const { return !windowVisible || windowVisible(); }
 
     ChatLink& m_link;

@@ -5,6 +5,7 @@
 #include "assistant/core/ErrRecord.h"
 #include "assistant/core/PiloGlobals.h"
 #include "assistant/core/PubClass_MDL.h"
+#include "assistant/core/WebLinkRouter.h"
 #include "assistant/chat/FrmPilo_Tip.h"
 #include "common/HtmlCleaner.h"
 #include "common/ReservedNames.h"
@@ -26,6 +27,9 @@ QString js(const QString& text) { return jsString(text); }
 QString timeText() { return platform::clock().now().toString(QStringLiteral("HH:mm:ss")); }
 
 const QString kNew = QStringLiteral(" <font class='new'>New!</font>");
+
+const QString kCannotCodeStatus = QStringLiteral("这一行无法私人发送！");
+const QString kCannotCodeTip = QStringLiteral("抱歉！这一行文字中有无法加密传输的字符，不能作为私人信息发送。<br>文字仍保留在输入框中，请修改后再发送。");
 
 // Chains a view the panes take over after one the main window installed.
 template <typename Slot, typename Added>
@@ -57,6 +61,7 @@ bool SendGate::allow(qint64 nowMs)
 {
     if (m_lastMs >= 0 && std::abs(nowMs - m_lastMs) < 5000)
         return false;
+    m_previousMs = m_lastMs;
     m_lastMs = nowMs;
     return true;
 }
@@ -94,9 +99,12 @@ bool ChatPanes::build()
     m_input->setKeyRules(platform::KeyRules{platform::KeyRule{13, false, platform::KeyRule::Cancel, 0, true},
                                             platform::KeyRule{40, false, platform::KeyRule::Cancel, 0, true}} +
                          platform::blockedKeyRules());
-    connect(m_input, &platform::WebPane::keyDown, this, [this](int key, bool, bool, bool, int) { onInputKey(key); });
-    connect(m_list, &platform::WebPane::linkClicked, this, [this](const QString& html) { onListClick(html); });
-    connect(m_chat, &platform::WebPane::linkClicked, this, [this](const QString& html) { onListClick(html); });
+    // A key or click is handled once the page's report has been delivered: the handlers read
+    // and write the pages, and a page does not answer while its own report is being delivered
+    // (every read would wait for its time-out and come back empty).
+    connect(m_input, &platform::WebPane::keyDown, this, [this](int key, bool, bool, bool, int) { onInputKey(key); }, Qt::QueuedConnection);
+    connect(m_list, &platform::WebPane::linkClicked, this, [this](const QString& html) { onPaneClick(html, false); }, Qt::QueuedConnection);
+    connect(m_chat, &platform::WebPane::linkClicked, this, [this](const QString& html) { onPaneClick(html, true); }, Qt::QueuedConnection);
 
     UrTableViews& t = m_link.tableViews();
     chain(t.listEntry, [this](const UrInfo& r, bool live, int m) { UrListAddNew(r, live, m); });
@@ -415,6 +423,14 @@ SendOutcome ChatPanes::sendTyped()
             outcome = SendOutcome::NotConnected;
         } else if (me == chatSystemAccount() || m_link.table().at(slot).Online) {
             const QString text = typed.left(kChatLineLength);
+            // A line the character shift cannot code stays in the box, and the member is told.
+            if (!text.isEmpty() && !codePrivateText(ChatTextClean(text))) {
+                callView(m_link.views().statusLine, kCannotCodeStatus);
+                FrmTipShow(kCannotCodeTip, true, true, 10);
+                m_gate.cancelLast();
+                m_input->setFocus();
+                return SendOutcome::CannotCode;
+            }
             m_input->setElementValue(QStringLiteral("txt"), QString());
             if (text.isEmpty())
                 return SendOutcome::Empty;
@@ -459,21 +475,38 @@ void ChatPanes::onInputKey(int keyCode)
     }
 }
 
-void ChatPanes::onListClick(const QString& outerHtml)
+void ChatPanes::onPaneClick(const QString& outerHtml, bool chatPane)
 {
     int from = 0;
     int length = 0;
     if (!platform::hrefValueSpan(outerHtml, from, length))
         return;
-    QString href = outerHtml.mid(from, length).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
-    if (linkHandler && linkHandler(href))
-        return;
-    if (href.contains(QLatin1String("connect.xw"))) {
+    QString href = outerHtml.mid(from, length)
+                       .remove(QStringLiteral("javascript:views('"))
+                       .remove(QStringLiteral("javascript:viewprofile('"))
+                       .remove(QStringLiteral("')"))
+                       .remove(QLatin1Char('"'))
+                       .remove(QLatin1Char('\''))
+                       .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    // The panes' pages are written by the program: a relative address is the service's.
+    if (href.startsWith(QLatin1Char('/')))
+        href = base() + href;
+    else if (!href.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        href = base() + QLatin1Char('/') + href;
+    PaneLink link{href, linkText(outerHtml), chatPane};
+    // The list's own links are told by their path.
+    const QString path = href.startsWith(base()) ? href.mid(base().size()) : href;
+    const QString last = path.section(QLatin1Char('/'), -1);
+    if (!chatPane && path.contains(QLatin1String("connect.xw"))) {
         m_link.ConnectRequest();
-    } else if (href.endsWith(QLatin1String(".close"))) {
-        CloseChatName(href.section(QLatin1Char('/'), -1).chopped(6));
-    } else if (href.endsWith(QLatin1String(".name"))) {
-        ShowChatName(href.section(QLatin1Char('/'), -1).chopped(5), false);
+    } else if (path.endsWith(QLatin1String(".close"))) {
+        CloseChatName(last.chopped(6));
+    } else if (path.endsWith(QLatin1String(".name"))) {
+        const QString name = last.chopped(5);
+        if (!chatPane || m_link.table().UrIndexByName(name) > 0 || name == m_link.me().name)
+            ShowChatName(name, false);
+    } else if (linkHandler) {
+        linkHandler(link);
     }
 }
 

@@ -22,13 +22,24 @@ class SendGate {
 public:
     // True (and the send recorded) when no line went out within the last 5 seconds.
     bool allow(qint64 nowMs);
+    // The line last allowed did not go out: the limit counts from the send before it.
+    void cancelLast() { m_lastMs = m_previousMs; }
 
 private:
     qint64 m_lastMs = -1;
+    qint64 m_previousMs = -1;
+};
+
+// A link clicked in the member list or the conversation pane: its address (completed with the
+// service's base; the list's own links keep their path), its text, and the pane it was in.
+struct PaneLink {
+    QString address;
+    QString text;
+    bool chatPane = false;
 };
 
 // What sending the typed text did.
-enum class SendOutcome { Sent, TooSoon, Empty, PartnerUnknown, NotConnected, PartnerOffline, Posted, PostRefused, PostFailed };
+enum class SendOutcome { Sent, TooSoon, Empty, PartnerUnknown, NotConnected, PartnerOffline, CannotCode, Posted, PostRefused, PostFailed };
 
 // The body of a public post: channel, topic index and the whole text, percent-encoded.
 QString publicPostBody(int channel, const QString& topicIndex, const QString& text);
@@ -71,15 +82,16 @@ public:
     std::function<bool()> chatTabCurrent;
     std::function<void()> selectChatTab;
     std::function<void()> pollPublicRoom;
-    // A link of the list or conversation pane; true when it was handled here.
-    std::function<bool(const QString& href)> linkHandler;
+    // A link of the list or conversation pane that the panes do not take themselves (the
+    // connect request, closing and opening a conversation); true when it was handled.
+    std::function<bool(const PaneLink& link)> linkHandler;
     // A private line the user is not looking at, to be queued as a member message.
     std::function<void(const QString& sender, const QString& text)> queueMessage;
     QString topicIndex = QStringLiteral("0");
     int channel = 0; // 0 square (posts go there: no channel tab is ever chosen), 1 topic, 2 staff room
 
 private:
-    void onListClick(const QString& outerHtml);
+    void onPaneClick(const QString& outerHtml, bool chatPane);
     void onInputKey(int keyCode);
     QString base() const;
     int publicLines();

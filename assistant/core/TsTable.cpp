@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <QRegularExpression>
 
 namespace pilo {
@@ -95,6 +96,13 @@ QList<int> subCommandRows(const QList<TsItem>& table, int tab)
 QString subCommandAddress(const QString& url, const QString& baseUrl)
 {
     return url.contains(QLatin1String("http://")) ? url : baseUrl + url;
+}
+
+bool opensWindow(const QString& type)
+{
+    static const QStringList kinds = {QStringLiteral("exe_wb"),    QStringLiteral("exe_body"),    QStringLiteral("exe_book"),
+                                      QStringLiteral("exe_music"), QStringLiteral("exe_manlist"), QStringLiteral("exe_zub")};
+    return kinds.contains(type);
 }
 
 bool samePage(const QString& a, const QString& b)

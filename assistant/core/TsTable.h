@@ -57,6 +57,10 @@ inline constexpr int kMaxSubCommands = 51;
 // The address a sub-command button carries: the service base put in front when it holds no
 // "http://".
 QString subCommandAddress(const QString& url, const QString& baseUrl);
+// Whether a sub-command of that kind opens a window of the library ("exe_wb", "exe_body",
+// "exe_book", "exe_music", "exe_manlist", "exe_zub"); every other kind shows a web page.
+bool opensWindow(const QString& type);
+
 // Whether two addresses show the same page: cut at "?" and "#", "http://" removed, "\" as "/",
 // repeated "/" as one.
 bool samePage(const QString& a, const QString& b);

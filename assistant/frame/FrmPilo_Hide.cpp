@@ -9,7 +9,14 @@ FrmPilo_Hide::FrmPilo_Hide() : platform::Form(QStringLiteral("FrmPilo_Hide"), QL
 {
     setKeyPreview(true);
     setShowInTaskbar(false);
-    Move(0, 0, 2535, 30);
+    // Tall enough to be seen and clicked: a strip of 30 twips is two pixels.
+    Move(0, 0, 2535, kHeight);
+    setBackColor(QColor(49, 106, 197));
+    setAutoRedraw(true);
+    setForeColor(Qt::white);
+    setCurrentX(120);
+    setCurrentY(60);
+    Print(QStringLiteral("PiloKorvane助手  F8"));
 }
 
 FrmPilo_Hide* FrmPilo_Hide::open()
@@ -17,12 +24,16 @@ FrmPilo_Hide* FrmPilo_Hide::open()
     if (auto* open = qobject_cast<FrmPilo_Hide*>(platform::findForm(QStringLiteral("FrmPilo_Hide"), QLatin1String(kLibraryOwner))))
         return open;
     auto* w = new FrmPilo_Hide;
-    w->Move(platform::screenWidthTwips() - w->Width() + 40, -30);
+    // At the screen's top right corner, inside the screen.
+    w->Move(platform::screenWidthTwips() - w->Width() + 40, 0);
     int step = 15;
     platform::FormFade(w, true, step, 0, 150);
     w->Show(false);
     platform::SetFormTopmost(w, true);
     HideForms(w->name());
+    // The member presses F8 on it: it takes the keys.
+    w->activateWindow();
+    w->setFocus();
     return w;
 }
 

@@ -12,6 +12,7 @@ public:
     FrmPilo_Hide();
     // Opens the strip and hides every other visible window of the library.
     static FrmPilo_Hide* open();
+    static constexpr double kHeight = 375;
 
 protected:
     void onKeyDown(int& keyCode, int shift) override;

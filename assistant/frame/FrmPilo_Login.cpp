@@ -18,6 +18,8 @@
 #include "platform/Shell.h"
 #include "platform/Timer.h"
 #ifdef QEM_RUN_DRIVER
+#include "assistant/frame/RunRoad.h"
+#include "common/TipBox.h"
 #include "platform/TipBoxScript.h"
 #endif
 
@@ -367,21 +369,31 @@ void scheduleRunLogin(FrmPilo_Login* login)
         guard->saveSnapshot(QStringLiteral("filled"));
         guard->LoginClick();
         scheduleRunSecondLine();
+        scheduleRunRoad();
     });
     timer->start();
 }
 
-// The run command's update road (QEM_RUN_UPDATE): the member says OK to the update offer.
+// The run command's update road (QEM_RUN_UPDATE): once the update offer has shown its page, a
+// picture of it, and the member says OK with Enter.
 void scriptRunUpdate()
 {
     if (qEnvironmentVariableIsEmpty("QEM_RUN_UPDATE"))
         return;
-    static platform::TipBoxScript* script = nullptr;
-    if (!script) {
-        script = new platform::TipBoxScript;
-        script->setFailureHandler([](const QString&) {});
-    }
-    script->answer(platform::TipBoxAnswer::Confirm, QStringLiteral("Korvane助手发布了最新的升级版本！"));
+    auto* poll = new platform::Timer(300, qApp);
+    QObject::connect(poll, &platform::Timer::timeout, qApp, [poll] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<common::TipBox*>(w);
+            if (!box || !box->isVisible() || !box->isPageShown() || box->isAnswered())
+                continue;
+            poll->stop();
+            poll->deleteLater();
+            box->saveSnapshot(QStringLiteral("update-offer"));
+            box->pressKey(13);
+            return;
+        }
+    });
+    poll->start();
 }
 } // namespace
 #endif

@@ -5,6 +5,7 @@
 #include "assistant/chat/FrmPilo_Msg.h"
 #include "assistant/chat/FrmPilo_Tip.h"
 #include "assistant/core/ChatLink.h"
+#include "assistant/core/ChatText.h"
 #include "assistant/core/ErrRecord.h"
 #include "assistant/core/MeInfo.h"
 #include "assistant/core/MsgTable.h"
@@ -48,7 +49,6 @@ namespace pilo {
 namespace {
 
 QPointer<FrmPilo_Main> g_main;
-MainSeams g_mainSeams;
 
 const QColor kWindowColour(240, 233, 233);
 const QColor kTemplateTabColour(126, 165, 195);
@@ -84,12 +84,10 @@ ChatFeatures* features()
     return g_main ? g_main->chatFeatures() : nullptr;
 }
 
-// The sub-command kinds that open side windows; the analysis table is the chat's.
+// The sub-command kinds that open a window of the library; the analysis table is the chat's.
 void openKind(const QString& kind)
 {
-    if (g_mainSeams.openKind)
-        g_mainSeams.openKind(kind);
-    else if (kind == QLatin1String("exe_wb"))
+    if (kind == QLatin1String("exe_wb"))
         OpenIEWindow(QStringLiteral("about:blank"));
     else if (kind == QLatin1String("exe_body"))
         FrmPilo_Body::open();
@@ -103,15 +101,6 @@ void openKind(const QString& kind)
         features()->ManListShow();
 }
 
-// F8 and the menu's quick hide.
-void showHideStrip()
-{
-    if (g_mainSeams.hideStrip)
-        g_mainSeams.hideStrip();
-    else
-        FrmPilo_Hide::open();
-}
-
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
@@ -123,7 +112,6 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& 
 
 } // namespace
 
-MainSeams& mainSeams() { return g_mainSeams; }
 FrmPilo_Main* FrmPilo_Main::instance() { return g_main; }
 
 FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QLatin1String(kLibraryOwner))
@@ -207,7 +195,14 @@ FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QL
     TmrProgress = new platform::Timer(this);
     connect(TmrProgress, &platform::Timer::timeout, this, [this] {
         TmrProgress->stop();
-        PicPB->hide();
+        // The box goes on showing the online figure once there is one.
+        PicPBBar->hide();
+        PicPB->setVisible(!m_onlineFigure.isEmpty());
+    });
+    tmrWinsckSet = new platform::Timer(this);
+    connect(tmrWinsckSet, &platform::Timer::timeout, this, [this] {
+        tmrWinsckSet->stop();
+        paintBusy(1);
     });
 
     // The status bar.
@@ -265,15 +260,18 @@ FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QL
     // The member list's menu; its hidden and disabled commands are kept for their places.
     mnuxw = new QMenu(this);
     mnuxw->addAction(QStringLiteral("清空本页内容"))->setVisible(false);
-    mnuxw->addAction(QStringLiteral("关闭在线访谈服务"))->setEnabled(false);
+    mnuxw_close = mnuxw->addAction(QStringLiteral("关闭在线访谈服务"));
+    mnuxw_close->setEnabled(false);
+    connect(mnuxw_close, &QAction::triggered, this, &FrmPilo_Main::mnuxwClose);
     mnuxw->addSeparator();
     connect(mnuxw->addAction(QStringLiteral("在线会员分析 ...")), &QAction::triggered, this, [] {
         if (features())
             features()->ManListShow();
     });
-    mnuxw->addAction(QStringLiteral("进入核心会员交流区"))->setVisible(false);
+    mnuxw_pub = mnuxw->addAction(QStringLiteral("进入核心会员交流区\tF2"));
+    mnuxw_pub->setVisible(false);
     mnuxw->addSeparator();
-    mnuxw->addAction(QStringLiteral("在线值班"))->setVisible(false);
+    mnuxw->addAction(QStringLiteral("在线值班\tF9"))->setVisible(false);
     mnuxw_lived = mnuxw->addAction(QStringLiteral("设置为不活动"));
     connect(mnuxw_lived, &QAction::triggered, this, [] {
         if (features())
@@ -285,6 +283,11 @@ FrmPilo_Main::FrmPilo_Main() : platform::Form(QStringLiteral("FrmPilo_Main"), QL
     });
     mnuxw->addSeparator()->setVisible(false);
     mnuxw->addAction(QStringLiteral("查看我的好友列表"))->setVisible(false);
+
+    // The conversation pane's edit menu: the shared items; its page is written here, so it has no
+    // address to fetch again.
+    mnuchat = new WebEditMenu(this);
+    connect(mnuchat, &WebEditMenu::command, this, [this](int n) { runEditCommand(WBChat, n, this); });
 
     TmrToConnect = new platform::Timer(500, this);
     connect(TmrToConnect, &platform::Timer::timeout, this, [this] {
@@ -339,8 +342,21 @@ void FrmPilo_Main::buildChat()
         PicOnline->Print(text);
     };
     v.hideMain = [] { HideForms(); };
+    v.busy = [this] { NetBusyShow(); };
+    // What the member table tells the status bar: arrivals and departures, the online figure.
+    UrTableViews& t = m_link->tableViews();
+    t.statusLine = [this](const QString& text) { SBMsgShow(text); };
+    t.onlineFigure = [this](int, const QString& caption) { onlineFigureShow(caption); };
+    t.sound = [](const QString& name) { ASound(name); };
     v.unloadMain = [this] { Unload(platform::UnloadMode::Code); };
     m_panes = new ChatPanes(*m_link, WBUrList, WBChat, WBto, this);
+    connect(WBUrList, &platform::WebPane::contextMenu, this, [this] { UrListContextMenu(); });
+    connect(WBChat, &platform::WebPane::contextMenu, this, [this](const platform::ContextMenuEvent& event) {
+        mnuchat->resetForMember(meInfo().vip);
+        mnuchat->enableItems(2, 4, false); // nothing to paste into, cut or delete
+        mnuchat->item(9)->setEnabled(false);
+        mnuchat->popupAt(WBChat, event.position);
+    });
     m_panes->chatTabCurrent = [this] {
         const int k = selectedSub(m_currentTab);
         return k > 0 && k <= m_subRows.size() && m_table[m_subRows[k - 1]].type == QLatin1String("xw");
@@ -438,6 +454,7 @@ void FrmPilo_Main::paneProgress(platform::WebPane* pane, int percent)
     if (!isSelectedPane(pane) || percent < 0 || percent > 100)
         return;
     ProgressShow(percent);
+    NetBusyShow();
     if (percent == 100) {
         TmrProgress->start(800);
         TmrWaiting->start(100);
@@ -518,9 +535,29 @@ void FrmPilo_Main::UrListContextMenu()
     if (!m_link)
         return;
     const UrTable& t = m_link->table();
-    const bool inactive = t.at(t.UrIndexByName(m_link->me().name)).Inactive;
+    const QString me = m_link->me().name;
+    const bool inactive = t.at(t.UrIndexByName(me)).Inactive;
     mnuxw_lived->setText(inactive ? QStringLiteral("解除锁定恢复活动状态") : QStringLiteral("设置为锁定状态"));
+    const bool system = !chatSystemAccount().isEmpty() && me == chatSystemAccount();
+    mnuxw_close->setEnabled(system || (!developerAccount().isEmpty() && me == developerAccount()));
+    mnuxw_pub->setVisible(system);
     mnuxw->popup(QCursor::pos());
+}
+
+void FrmPilo_Main::mnuxwClose()
+{
+    if (!m_link)
+        return;
+    m_link->setExitFlag(true);
+    FrmTipShow(QStringLiteral("<img src=") + htmlEscaped(globals().BaseURL) +
+                   QStringLiteral("/i/ext/chm.gif height=16 width=16> <font style=font-size:10.5pt>是否确定要关闭在线访谈？</font>\r\n"
+                                  "关闭在线访谈将使你无法当前在线朋友进行文字和语音的交流，也无法再收取任何最新的消息提示！"),
+               true, true, 15, {}, {}, {}, -1, true);
+    if (tipInfo().Cancelled || !meInfo().vip)
+        return;
+    m_link->ChatServiceClose();
+    m_link->table().NowLivedCount(m_link->ChatIsConnected());
+    ASound(QStringLiteral("exit"));
 }
 
 void FrmPilo_Main::layoutPanes()
@@ -567,11 +604,8 @@ void FrmPilo_Main::layoutPanes()
     PicSBMsg->Move(msgLeft, 30, std::max(PicPB->Left() - 120 - msgLeft, 0.0), 320);
     PicSB->Cls();
     DrawSBFrame(*PicSB, true);
-    PicPB->Cls();
-    PicPB->Line(0, 0, PicPB->ScaleWidth(), 0, QColor(132, 130, 132));
-    PicPB->Line(0, 0, 0, PicPB->ScaleHeight(), QColor(132, 130, 132));
-    PicPB->Line(PicPB->ScaleWidth() - 15, 0, PicPB->ScaleWidth() - 15, PicPB->ScaleHeight(), Qt::white);
-    PicPB->Line(0, PicPB->ScaleHeight() - 15, PicPB->ScaleWidth(), PicPB->ScaleHeight() - 15, Qt::white);
+    paintOnlineFigure();
+    paintBusy(m_busyPicture);
     // The title strip's two lines across the window.
     Cls();
     Line(0, 650, w, 650, Qt::black);
@@ -792,7 +826,7 @@ void FrmPilo_Main::clickSub(int k)
             return;
         const int row = m_subRows[k - 1];
         TsItem& item = m_table[row];
-        if (item.type.startsWith(QLatin1String("exe_"))) {
+        if (opensWindow(item.type)) {
             openKind(item.type);
             return;
         }
@@ -875,12 +909,61 @@ void FrmPilo_Main::ProgressShow(int percent)
 {
     m_progressWidth = progressBarWidth(std::min(percent, 100));
     PicPB->show();
+    PicPBBar->show();
     PicPBBar->Move(60, 30, std::max(m_progressWidth, 1.0), std::max(PicPB->ScaleHeight() - 60, 15.0));
     PicPBBar->Cls();
     PicPBBar->setForeColor(QColor(214, 211, 206));
     PicPBBar->setCurrentX(300);
     PicPBBar->setCurrentY(80);
     PicPBBar->Print(QStringLiteral("%1%").arg(std::clamp(percent, 0, 100)));
+}
+
+void FrmPilo_Main::onlineFigureShow(const QString& caption)
+{
+    m_onlineFigure = common::lang::GBShow(globals().language, caption);
+    paintOnlineFigure();
+    if (!m_onlineFigure.isEmpty()) {
+        PicPB->show();
+        PicPB->raise();
+    }
+}
+
+void FrmPilo_Main::paintOnlineFigure()
+{
+    const double w = PicPB->ScaleWidth();
+    const double h = PicPB->ScaleHeight();
+    const QColor grey(132, 130, 132);
+    PicPB->setBackColor(PicSB->backColor());
+    PicPB->Cls();
+    PicPB->setForeColor(Qt::white);
+    PicPB->setCurrentX(370);
+    PicPB->setCurrentY(90);
+    PicPB->Print(m_onlineFigure);
+    PicPB->setForeColor(grey);
+    PicPB->setCurrentX(360);
+    PicPB->setCurrentY(80);
+    PicPB->Print(m_onlineFigure);
+    PicPB->Line(w - 30, 10, w - 30, h - 20, grey);
+    PicPB->Line(w - 20, 10, w - 20, h - 20, Qt::white);
+    PicPB->Line(20, 10, 20, h - 20, grey);
+    PicPB->Line(30, 10, 30, h - 20, Qt::white);
+    // The people picture: a head and shoulders.
+    PicPB->Circle(240, 130, 60, grey);
+    PicPB->Circle(240, 330, 120, grey, 0.5);
+}
+
+void FrmPilo_Main::NetBusyShow()
+{
+    paintBusy(0);
+    tmrWinsckSet->start(100);
+}
+
+void FrmPilo_Main::paintBusy(int picture)
+{
+    m_busyPicture = picture;
+    // Busy: a lit lamp; idle: an unlit one.
+    PicSB->Line(60, 60, 60 + 365, 60 + 365, picture == 0 ? QColor(0, 170, 0) : QColor(214, 211, 206), platform::LineKind::FilledBox);
+    PicSB->Line(60, 60, 60 + 365, 60 + 365, QColor(132, 130, 132), platform::LineKind::Box);
 }
 
 void FrmPilo_Main::statusButtonClick(int button)
@@ -930,7 +1013,7 @@ void FrmPilo_Main::moreServices(int item)
         Pilo_UrlToGo(base + QStringLiteral("/2005/share/index.asp"), QStringLiteral("会员图片库"), {}, false);
         break;
     case 9:
-        showHideStrip();
+        FrmPilo_Hide::open();
         break;
     case 10:
         Unload(platform::UnloadMode::Code);
@@ -971,7 +1054,7 @@ void FrmPilo_Main::keyAction(int keyCode, int shift)
             MusicBoxOpen(QString());
         break;
     case 119: // F8
-        showHideStrip();
+        FrmPilo_Hide::open();
         break;
     default:
         break;
@@ -1064,16 +1147,11 @@ void runHostCommand(HostCommand command, const QString& text)
         openKind(QStringLiteral("exe_body"));
         break;
     case HostCommand::Msg0:
-        if (g_mainSeams.msgAdd)
-            g_mainSeams.msgAdd(QString(), QStringLiteral("目前没有未读的消息！"));
-        else if (features())
+        if (features())
             features()->hostMsg0();
         break;
     case HostCommand::Msg1:
-        if (g_mainSeams.showMessages)
-            g_mainSeams.showMessages();
-        else
-            FrmMsgShow(msgs().MsgShown);
+        FrmMsgShow(msgs().MsgShown);
         break;
     case HostCommand::Paper:
         ReShowForms();
@@ -1085,9 +1163,7 @@ void runHostCommand(HostCommand command, const QString& text)
             main->chatLink()->setLive(command == HostCommand::Active1);
         break;
     case HostCommand::MemberInfo:
-        if (g_mainSeams.memberInfo)
-            g_mainSeams.memberInfo(text);
-        else if (features())
+        if (features())
             features()->InfoShow(text, false);
         break;
     case HostCommand::None:

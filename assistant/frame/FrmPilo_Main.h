@@ -63,6 +63,13 @@ public:
     void ProgressShow(int percent);
     QString statusMessage() const { return m_statusMessage; }
     double progressWidth() const { return m_progressWidth; }
+    // The member table's figure ("N人在线 / 平均X岁"; empty while the chat is not connected),
+    // painted into the progress box of the status bar.
+    void onlineFigureShow(const QString& caption);
+    QString onlineFigure() const { return m_onlineFigure; }
+    // NetBusyShow: the busy picture at (60, 60) of the status bar, the idle one 100 ms later.
+    void NetBusyShow();
+    int busyPicture() const { return m_busyPicture; } // 0 busy, 1 idle
 
     // The "更多服务" menu's items, 1 to 10 as it lists them (8 is the separator).
     void moreServices(int item);
@@ -87,6 +94,8 @@ public:
     int paneClicks() const { return m_paneClicks; }
     // The member list's menu: captions and visibility set for the user, then shown.
     void UrListContextMenu();
+    // Its "关闭在线访谈服务": asked, then the chat left (paying members only).
+    void mnuxwClose();
     // The status buttons 1 (messages), 2 (sound) and 3 (music).
     void statusButtonClick(int button);
 
@@ -131,6 +140,9 @@ public:
     WebEditMenu* mnuedit = nullptr;        // the web panes' right-click menu ("更多服务" under it)
     QMenu* mnuxw = nullptr;                // the member list's menu
     QAction* mnuxw_lived = nullptr;        // its live-state command
+    QAction* mnuxw_close = nullptr;        // its command that leaves the chat
+    QAction* mnuxw_pub = nullptr;          // its core members' room (the system account)
+    WebEditMenu* mnuchat = nullptr;        // the conversation pane's edit menu
     platform::PictureBox* PicSB = nullptr;    // the status bar
     platform::PictureBox* PicSBMsg = nullptr; // its message box
     platform::PictureBox* PicPB = nullptr;    // its progress box
@@ -155,6 +167,8 @@ private:
     bool isSelectedPane(const platform::WebPane* pane) const;
     void showWaiting();
     void paneProgress(platform::WebPane* pane, int percent);
+    void paintOnlineFigure();
+    void paintBusy(int picture);
     // The selected row of the current tab, or null.
     TsItem* selectedRow();
     void updateToolbar();
@@ -179,6 +193,9 @@ private:
     double m_pressY = 0;
     QString m_statusMessage;
     double m_progressWidth = 0;
+    QString m_onlineFigure;
+    int m_busyPicture = 1;
+    platform::Timer* tmrWinsckSet = nullptr; // the busy picture back to idle
     ChatLink* m_link = nullptr;
     ChatPanes* m_panes = nullptr;
     // Goes before the link and panes it refers to (members end before the window's children).
@@ -189,19 +206,6 @@ private:
     LinkRoute m_lastRoute;
     int m_paneClicks = 0;
 };
-
-// Replacements for the main window's actions, for tests: a seam that is set is called instead
-// of the action of the library (the chat features for messages, member information and the
-// analysis table).
-struct MainSeams {
-    // "exe_wb", "exe_body", "exe_book", "exe_music", "exe_manlist", "exe_zub"
-    std::function<void(const QString& kind)> openKind;
-    std::function<void()> hideStrip;                                    // F8, the menu
-    std::function<void(const QString& sender, const QString& text)> msgAdd; // the member messages
-    std::function<void()> showMessages;                                 // the message window
-    std::function<void(const QString& name)> memberInfo;                // a member's information
-};
-MainSeams& mainSeams();
 
 // Loads the main window after a login.
 void loadMainWindow();

@@ -253,10 +253,7 @@ void FrmMsgShow(qint64 messageNumber)
 void MusicBoxOpen(const QString& address)
 {
     const QString target = address.isEmpty() ? globals().BaseURL + QStringLiteral("/2005/music/SG.play.asp?id=0") : address;
-    if (g_side.showMusic)
-        g_side.showMusic(target);
-    else
-        FrmPilo_Music::open(target);
+    FrmPilo_Music::open(target);
 }
 
 } // namespace pilo

@@ -61,7 +61,6 @@ void StateToSub();
 // The side windows other windows open, reached through these until they exist.
 struct SideWindowSeams {
     std::function<void(qint64 messageNumber)> showMessage;   // the member message viewer
-    std::function<void(const QString& address)> showMusic;   // the music box
 };
 SideWindowSeams& sideWindowSeams();
 // Asks the member message viewer to show that message.

@@ -350,7 +350,7 @@ TEST_F(ChatFeaturesTest, TimeDutyTalkBookingAndTopic)
     EXPECT_EQ(service.requestsTo(QStringLiteral("/21/myplan.asp")).size(), 1);
 
     // The channel tabs: the chosen one shown, the others hidden.
-    EXPECT_TRUE(a.panes->linkHandler(QStringLiteral("/pub.pub")));
+    EXPECT_TRUE(a.panes->linkHandler(PaneLink{QStringLiteral("/pub.pub"), QStringLiteral("闲聊广场"), true}));
     EXPECT_EQ(a.chat.elementStyle(QStringLiteral("pub_bar_pub"), QStringLiteral("display")), QStringLiteral("inline"));
     EXPECT_EQ(a.chat.elementStyle(QStringLiteral("pub_bar_topic"), QStringLiteral("display")), QStringLiteral("none"));
 

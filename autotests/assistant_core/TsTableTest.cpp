@@ -100,3 +100,11 @@ TEST(TsTable, TheTabsOfThePage)
     tsTabsFromJson("", &ok);
     EXPECT_FALSE(ok);
 }
+
+TEST(TsTable, SixKindsOpenWindowsAndEveryOtherAPage)
+{
+    for (const char* kind : {"exe_wb", "exe_body", "exe_book", "exe_music", "exe_manlist", "exe_zub"})
+        EXPECT_TRUE(opensWindow(QString::fromLatin1(kind))) << kind;
+    for (const char* kind : {"xw", "web", "", "exe_", "exe_help", "EXE_WB", "exe_wb "})
+        EXPECT_FALSE(opensWindow(QString::fromLatin1(kind))) << kind;
+}

@@ -12,6 +12,7 @@
 #include "assistant/frame/FrmPilo_Login.h"
 #include "assistant/frame/FrmPilo_Main.h"
 #include "assistant/frame/FrmPilo_WB.h"
+#include "assistant/frame/LibrarySeams.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
 #include "common/CallerToken.h"
 #include "common/Scrambler.h"
@@ -78,6 +79,17 @@ inline FrmPilo_WB* webWindowOn(const QString& address)
     return w;
 }
 
+// The names of the library's windows now shown, each once.
+inline QStringList shownForms()
+{
+    QStringList names;
+    for (platform::Form* f : platform::openForms(QLatin1String(kLibraryOwner)))
+        if (f->isVisible() && !names.contains(f->name()))
+            names << f->name();
+    names.sort();
+    return names;
+}
+
 class AssistantFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,14 +104,13 @@ protected:
         platform::setSetting(QStringLiteral("Assistant/ChatPort"), m_service.server().chatPort());
         platform::setManualQuietMs(300);
         platform::cookieStore()->clear();
-        classSeams().loadLogin = [] { loadLoginWindow(); };
-        classSeams().hostAccount = [] { fillHostAccount(); };
-        classSeams().hostLogin = [] { hostLogin(); };
-        classSeams().unloadAll = [] { UnloadForms(); };
-        loginSeams().loadMain = [this] {
+        // The library's own wiring, as the component's factory installs it; the main window's
+        // loads are counted on the way.
+        installLibrarySeams();
+        loginSeams().loadMain = [this, load = loginSeams().loadMain] {
             ++m_mainLoads;
             if (m_withMainWindow)
-                loadMainWindow();
+                load();
         };
         m_object = platform::ObjectRef::fromObject(std::make_unique<PILOCLS>(), QStringLiteral("PILOHELPER.PILOCLS"));
     }

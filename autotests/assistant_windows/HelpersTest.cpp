@@ -3,6 +3,7 @@
 #include "common/TipBox.h"
 #include "platform/Shell.h"
 #include "assistant/frame/FrmFuncWB.h"
+#include "assistant/frame/FrmPilo_Music.h"
 #include "assistant/frame/FrmPilo_WB.h"
 #include "assistant/frame/PILO_XW_MDL_SETTING.h"
 #include "platform/PictureBox.h"
@@ -121,12 +122,9 @@ TEST_F(AssistantWindows, DrawTitleBands)
 TEST_F(AssistantWindows, SideWindowsAndState)
 {
     globals().BaseURL = QStringLiteral("http://127.0.0.1:9");
-    QStringList music;
-    sideWindowSeams().showMusic = [&](const QString& a) { music << a; };
     MusicBoxOpen(QString());
-    MusicBoxOpen(QStringLiteral("http://127.0.0.1:9/song.asp?id=3"));
-    EXPECT_EQ(music, QStringList({"http://127.0.0.1:9/2005/music/SG.play.asp?id=0", "http://127.0.0.1:9/song.asp?id=3"}));
-    sideWindowSeams() = SideWindowSeams();
+    ASSERT_NE(FrmPilo_Music::instance(), nullptr);
+    EXPECT_TRUE(FrmPilo_Music::instance()->isVisible());
     StateToSub();
     EXPECT_EQ(globals().state, "SUB.");
 }

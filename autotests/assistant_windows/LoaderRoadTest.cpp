@@ -25,7 +25,6 @@ protected:
         serveComponents(m_service, served);
         m_withMainWindow = true;
         loaderAttempts() = 0;
-        classSeams().hostCommand = [](HostCommand c, const QString& text) { runHostCommand(c, text); };
     }
     FrmZUB_Loader* loader() { return FrmZUB_Loader::instance(); }
     void tick()

@@ -17,24 +17,11 @@ protected:
         serveComponents(m_service, servedComponents({QStringLiteral(PILO_TEST_SERVED_DIR)}));
         m_withMainWindow = true;
         loaderAttempts() = 0;
-        classSeams().hostCommand = [](HostCommand c, const QString&) {
-            if (c == HostCommand::SecondLine)
-                loadSecondLineLoader();
-        };
-        mainSeams().openKind = [](const QString& kind) {
-            if (kind == "exe_zub")
-                loadSecondLineLoader();
-        };
         ASSERT_EQ(startStandAlone(), "chat.");
         type("zhangwei@example.com", "zw2024pass");
         window()->LoginClick();
         ASSERT_EQ(m_object.get("AG").toString(), "login.");
         ASSERT_NE(FrmPilo_Main::instance(), nullptr);
-    }
-    void TearDown() override
-    {
-        mainSeams() = MainSeams();
-        AssistantFixture::TearDown();
     }
     FrmZUB_Loader* loader() { return FrmZUB_Loader::instance(); }
     QString library() const { return m_folder.path() + "/ZUB_DLL.DLL"; }
@@ -82,7 +69,9 @@ TEST_F(AssistantLoader, TheSecondLineIsFetchedAndHandedTheStartValues)
 
 TEST_F(AssistantLoader, ACurrentLibraryIsNotFetchedAgain)
 {
-    mainSeams().openKind("exe_zub");
+    // The tools tab's "exe_zub" sub-command.
+    FrmPilo_Main::instance()->clickTab(2);
+    FrmPilo_Main::instance()->clickSub(6);
     ASSERT_NE(loader(), nullptr);
     ASSERT_EQ(m_service.requestsTo("/qem/dll/dl/ZUB_DLL.jpg").size(), 1);
     loader()->secondLine().set("Script", "END.");

@@ -40,7 +40,6 @@ protected:
     void TearDown() override
     {
         globals().language = 0;
-        mainSeams() = MainSeams();
         AssistantFixture::TearDown();
     }
     FrmPilo_Main* main() { return FrmPilo_Main::instance(); }

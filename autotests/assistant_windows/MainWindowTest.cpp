@@ -28,12 +28,6 @@ protected:
     {
         AssistantFixture::SetUp();
         m_withMainWindow = true;
-        mainSeams().openKind = [this](const QString& kind) { m_kinds << kind; };
-    }
-    void TearDown() override
-    {
-        mainSeams() = MainSeams();
-        AssistantFixture::TearDown();
     }
     FrmPilo_Main* main() { return FrmPilo_Main::instance(); }
     // The member types into the login window and clicks its login button (on the desktop with
@@ -65,8 +59,6 @@ protected:
         pane->waitForLoad(20000);
     }
     int subRow(int k) { return subCommandRows(main()->table(), main()->currentTab()).value(k - 1, -1); }
-
-    QStringList m_kinds;
 };
 
 TEST_F(AssistantMain, TabsAndSubCommandsFromTheServicesTable)
@@ -113,19 +105,38 @@ TEST_F(AssistantMain, EachWebSubCommandKeepsItsOwnBrowser)
     EXPECT_TRUE(main()->PicCAbg->isVisible());
 }
 
-TEST_F(AssistantMain, TheOtherKindsReachTheirActions)
+TEST_F(AssistantMain, TheOtherKindsOpenTheirWindows)
 {
     logIn("zhangwei@example.com", "zw2024pass");
+    QStringList before = shownForms();
     main()->clickTab(2);
-    // A tab without a chosen sub-command clicks its first one.
-    EXPECT_EQ(m_kinds, QStringList{"exe_wb"});
-    m_kinds.clear();
+    // A tab without a chosen sub-command clicks its first one: the tabbed browser.
+    EXPECT_TRUE(shownForms().contains("FrmPilo_IE"));
     const int selected = main()->selectedSub(2);
-    for (int k = 1; k <= 6; ++k)
-        main()->clickSub(k);
-    EXPECT_EQ(m_kinds, (QStringList{"exe_wb", "exe_body", "exe_book", "exe_music", "exe_manlist", "exe_zub"}));
+    const struct {
+        int sub;
+        const char* window;
+    } kinds[] = {{1, "FrmPilo_IE"}, {2, "FrmPilo_Body"}, {3, "FrmPilo_Book"}, {4, "FrmPilo_Music"}, {5, "FrmPilo_WB"}};
+    for (const auto& k : kinds) {
+        // Each window is hidden again first, so that the click has to show it.
+        for (platform::Form* f : platform::openForms(QLatin1String(kLibraryOwner)))
+            if (f != main())
+                f->hide();
+        main()->clickSub(k.sub);
+        EXPECT_TRUE(shownForms().contains(k.window)) << k.sub;
+    }
     EXPECT_EQ(main()->selectedSub(2), selected); // they leave the selection
     EXPECT_EQ(main()->browserCount(), 0);
+    // The tabbed browser now holds two pages: closing it asks first.
+    ScriptedTips tips;
+    tips.answer(TipBoxAnswer::Confirm, QStringLiteral("确信要关闭所有的浏览页面"));
+    platform::findForm(QStringLiteral("FrmPilo_IE"), QLatin1String(kLibraryOwner))->Unload();
+    // Any other kind, even one that starts like them, is a page of the service in the pane.
+    main()->clickSub(7);
+    EXPECT_EQ(main()->selectedSub(2), 7);
+    ASSERT_NE(main()->browserOf(subRow(7)), nullptr);
+    EXPECT_TRUE(main()->browserOf(subRow(7))->waitForLoad(20000));
+    EXPECT_EQ(pageRequests("/2012/xw/home.asp"), 1);
 }
 
 TEST_F(AssistantMain, AStandAloneCloseLogsOutAndEnds)
@@ -192,16 +203,37 @@ protected:
     void SetUp() override
     {
         AssistantMain::SetUp();
-        classSeams().hostCommand = [](HostCommand c, const QString& text) { runHostCommand(c, text); };
-        mainSeams().hideStrip = [this] { m_kinds << "hide"; };
-        mainSeams().msgAdd = [this](const QString& sender, const QString& text) { m_kinds << "msg:" + sender + ":" + text; };
-        mainSeams().memberInfo = [this](const QString& name) { m_kinds << "info:" + name; };
-        sideWindowSeams().showMusic = [this](const QString&) { m_kinds << "music"; };
+        resetMsgs();
     }
     void TearDown() override
     {
-        sideWindowSeams() = SideWindowSeams();
+        resetMsgs();
         AssistantMain::TearDown();
+    }
+    // What an action did: the windows it showed, the member it opened the member menu on, the
+    // member messages it queued. Every other window is hidden first and the menu closed.
+    QStringList effectsOf(const std::function<void()>& action)
+    {
+        for (platform::Form* f : platform::openForms(QLatin1String(kLibraryOwner)))
+            if (f != main())
+                f->hide();
+        ChatFeatures* features = main()->chatFeatures();
+        if (features->infoMenu())
+            features->infoMenu()->setProperty("tag", QString());
+        const QStringList before = shownForms();
+        const int messages = msgs().MsgCount();
+        action();
+        QStringList effects;
+        for (const QString& name : shownForms())
+            if (!before.contains(name))
+                effects << name;
+        if (!features->infoMenuName().isEmpty())
+            effects << "info:" + features->infoMenuName();
+        for (int n = messages + 1; n <= msgs().MsgCount(); ++n)
+            effects << "msg:" + msgs().at(n).Sender + ":" + msgs().at(n).Text;
+        if (features->infoMenu())
+            features->infoMenu()->hide();
+        return effects;
     }
     // The captions of the open web windows.
     QStringList webWindows()
@@ -260,16 +292,15 @@ TEST_F(AssistantMainParts, TheHostsCommands)
         {"ab", {"info:ab"}},
         {"abcdefghijklmno", {}},          // 15 characters: too long
         {"abcdefghijklmn", {"info:abcdefghijklmn"}},
-        {"book", {"exe_book"}},
-        {"body", {"exe_body"}},
-        {"music", {"music"}},
-        {"msg0", {"msg::目前没有未读的消息！"}},
+        {"book", {"FrmPilo_Book"}},
+        {"body", {"FrmPilo_Body"}},
+        {"music", {"FrmPilo_Music"}},
+        {"msg0", {"FrmPilo_Msg", "msg::目前没有未读的消息！"}}, // the viewer opens on it
     };
-    for (const auto& c : cases) {
-        m_kinds.clear();
-        m_object.set("QL", c.command);
-        EXPECT_EQ(m_kinds, c.effects) << c.command;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(effectsOf([&] { m_object.set("QL", c.command); }), c.effects) << c.command;
+    // "msg1" shows the viewer again on the message it shows.
+    EXPECT_EQ(effectsOf([&] { m_object.set("QL", "msg1"); }), QStringList{"FrmPilo_Msg"});
     // "paper" shows the hidden assistant again with the question page.
     HideForms();
     m_object.set("QL", "paper");
@@ -292,20 +323,20 @@ TEST_F(AssistantMainParts, TheMenuTheKeysAndTheCaptionPictures)
         captions << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(captions, (QStringList{"1.心理读书会", "2.我的生物节律图", "3.购买互助VIP月卡", "4.进入音乐地带", "5.Korvane百宝箱",
                                      "6.访谈记录", "7.会员相册", "-", "快速隐藏本系统\tF8", "关闭Korvane助手"}));
-    main()->moreServices(1);
-    main()->moreServices(4);
+    EXPECT_EQ(effectsOf([&] { main()->moreServices(1); }), QStringList{"FrmPilo_Book"});
+    EXPECT_EQ(effectsOf([&] { main()->moreServices(2); }), QStringList{"FrmPilo_Body"});
+    EXPECT_EQ(effectsOf([&] { main()->moreServices(4); }), QStringList{"FrmPilo_Music"});
+    EXPECT_EQ(effectsOf([&] { main()->moreServices(3); }), QStringList{"FrmPilo_WB"});
+    EXPECT_TRUE(webWindows().contains("购买互助VIP会员月卡"));
+    // The quick hide leaves the strip alone on the screen; F8 on it brings the window back.
     main()->moreServices(9);
-    EXPECT_EQ(m_kinds, (QStringList{"exe_book", "music", "hide"}));
-    main()->moreServices(3);
-    EXPECT_EQ(webWindows(), QStringList{"购买互助VIP会员月卡"});
+    EXPECT_EQ(shownForms(), QStringList{"FrmPilo_Hide"});
+    QTest::keyClick(platform::findForm("FrmPilo_Hide", QLatin1String(kLibraryOwner)), Qt::Key_F8);
+    EXPECT_TRUE(main()->isVisible());
 
-    m_kinds.clear();
-    main()->keyAction(118); // F7: music only for paying members
-    main()->keyAction(119); // F8
-    EXPECT_EQ(m_kinds, QStringList{"hide"});
+    EXPECT_EQ(effectsOf([&] { main()->keyAction(118); }), QStringList{}); // F7: music only for paying members
     meInfo().memberClass = 1;
-    main()->keyAction(118);
-    EXPECT_EQ(m_kinds, (QStringList{"hide", "music"}));
+    EXPECT_EQ(effectsOf([&] { main()->keyAction(118); }), QStringList{"FrmPilo_Music"});
     main()->keyAction(112); // F1
     EXPECT_TRUE(webWindows().contains("紧急救援SOS"));
 
@@ -365,17 +396,6 @@ namespace {
 // The main window with the library's own chat features behind its commands, buttons and menus.
 class AssistantMainFeatures : public AssistantMainParts {
 protected:
-    void SetUp() override
-    {
-        AssistantMainParts::SetUp();
-        mainSeams() = MainSeams();
-        resetMsgs();
-    }
-    void TearDown() override
-    {
-        resetMsgs();
-        AssistantMainParts::TearDown();
-    }
     ChatFeatures& features() { return *main()->chatFeatures(); }
     QAction* menuCommand(const QString& caption)
     {

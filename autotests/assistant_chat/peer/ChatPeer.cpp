@@ -1,11 +1,14 @@
 // A second member's chat for the tests: one chat link in a process of its own (one member per
 // process, as the library's values are), driven line by line on standard input, telling what
 // it sees on standard output. It runs on the real clock.
-//   in:  login <name> | connect | say <name> <text> | live <0|1> | close | quit
-//   out: connected <0|1> | list | private <sender> <text> | status <text> | closed
+//   in:  signin <service address> <e-mail> <password> | login <name> | connect | say <name> <text> |
+//        live <0|1> | close | quit
+//   out: signedin <0|1> | connected <0|1> | list | private <sender> <text> | status <text> | closed
+// "signin" is the assistant's login at the service, which opens the member's chat login there.
 // Texts escape CR as "\r" and LF as "\n".
 #include "assistant/core/ChatLink.h"
 #include "assistant/core/PiloGlobals.h"
+#include "assistant/core/PiloLogin.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -63,7 +66,12 @@ int main(int argc, char** argv)
             const QString line = QString::fromUtf8(pending.left(end));
             pending.remove(0, end + 1);
             const QString command = line.section(QLatin1Char(' '), 0, 0);
-            if (command == QLatin1String("login")) {
+            if (command == QLatin1String("signin")) {
+                pilo::globals().BaseURL = line.section(QLatin1Char(' '), 1, 1);
+                QString answer;
+                const auto outcome = pilo::login::request(line.section(QLatin1Char(' '), 2, 2), line.section(QLatin1Char(' '), 3), answer);
+                out(QStringLiteral("signedin %1").arg(outcome == pilo::login::Outcome::LoggedIn ? 1 : 0));
+            } else if (command == QLatin1String("login")) {
                 link.me().name = line.section(QLatin1Char(' '), 1);
             } else if (command == QLatin1String("connect")) {
                 link.ConnectRequest();
