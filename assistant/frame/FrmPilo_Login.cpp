@@ -380,20 +380,7 @@ void scriptRunUpdate()
 {
     if (qEnvironmentVariableIsEmpty("QEM_RUN_UPDATE"))
         return;
-    auto* poll = new platform::Timer(300, qApp);
-    QObject::connect(poll, &platform::Timer::timeout, qApp, [poll] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<common::TipBox*>(w);
-            if (!box || !box->isVisible() || !box->isPageShown() || box->isAnswered())
-                continue;
-            poll->stop();
-            poll->deleteLater();
-            box->saveSnapshot(QStringLiteral("update-offer"));
-            box->pressKey(13);
-            return;
-        }
-    });
-    poll->start();
+    confirmNextBox(QStringLiteral("update-offer"));
 }
 } // namespace
 #endif

@@ -54,24 +54,6 @@ void menuPicture(QMenu* menu, const QString& name)
     menu->grab().save(QDir(folder).filePath(QStringLiteral("menu-%1.png").arg(name)), "PNG");
 }
 
-// The member answers the next HTML box with Enter once its page has shown.
-void confirmNextBox()
-{
-    auto* poll = new platform::Timer(300, qApp);
-    QObject::connect(poll, &platform::Timer::timeout, qApp, [poll] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<common::TipBox*>(w);
-            if (!box || !box->isVisible() || !box->isPageShown() || box->isAnswered())
-                continue;
-            poll->stop();
-            poll->deleteLater();
-            box->saveSnapshot(QStringLiteral("asked"));
-            box->pressKey(13);
-            return;
-        }
-    });
-    poll->start();
-}
 
 void key(QWidget* target, int keyCode)
 {
@@ -212,7 +194,7 @@ private:
         // The tabbed browser holds several pages: closing it asks, and the member says OK.
         add(QStringLiteral("close-browser"), {}, [] {
             if (platform::Form* browser = platform::findForm(QStringLiteral("FrmPilo_IE"), QLatin1String(kLibraryOwner))) {
-                confirmNextBox();
+                confirmNextBox(QStringLiteral("asked"));
                 browser->Unload();
             }
         });
@@ -266,6 +248,24 @@ void scheduleRunRoad()
     if (qEnvironmentVariableIsEmpty("QEM_RUN_PEER") || qEnvironmentVariableIsEmpty("QEM_RUN_PEER_LOGIN"))
         return;
     new RunRoad;
+}
+
+void confirmNextBox(const QString& pictureTag)
+{
+    auto* poll = new platform::Timer(300, qApp);
+    QObject::connect(poll, &platform::Timer::timeout, qApp, [poll, pictureTag] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<common::TipBox*>(w);
+            if (!box || !box->isVisible() || !box->isPageShown() || box->isAnswered())
+                continue;
+            poll->stop();
+            poll->deleteLater();
+            box->saveSnapshot(pictureTag);
+            box->pressKey(13);
+            return;
+        }
+    });
+    poll->start();
 }
 
 } // namespace pilo
